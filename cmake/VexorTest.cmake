@@ -1,0 +1,16 @@
+# vexor_add_test(NAME name SOURCES ... LIBS ...)
+# One Qt Test executable per unit; run by CTest with the offscreen platform.
+function(vexor_add_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+        VEXOR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+        VEXOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        VEXOR_BIN_DIR="${VEXOR_BIN_DIR}")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        TIMEOUT 300)
+endfunction()

@@ -1,0 +1,785 @@
+#include "memtable.h"
+
+#include "ansicodec.h"
+#include "errors.h"
+
+#include <algorithm>
+
+struct TMemTable::Row {
+    quint64 seq = 0;
+    std::vector<QVariant> values;
+};
+
+namespace {
+
+bool isNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+int compareValues(const QVariant& a, const QVariant& b, TFieldType type) {
+    const bool an = isNullValue(a);
+    const bool bn = isNullValue(b);
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (type) {
+    case TFieldType::Integer: {
+        const qint32 x = a.toInt();
+        const qint32 y = b.toInt();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case TFieldType::Boolean:
+        return int(a.toBool()) - int(b.toBool());
+    case TFieldType::String:
+    case TFieldType::Memo:
+        return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    }
+    return 0;
+}
+
+} // namespace
+
+struct TMemTable::Order {
+    struct Less {
+        const Order* order;
+        bool operator()(const Row* a, const Row* b) const {
+            const int c = order->compareKeys(*a, *b);
+            if (c != 0)
+                return c < 0;
+            return a->seq < b->seq;
+        }
+    };
+
+    Order() : rows(Less{this}) {}
+
+    int compareKeys(const Row& a, const Row& b) const {
+        for (size_t i = 0; i < slotIdx.size(); ++i) {
+            const int c = compareValues(a.values[slotIdx[i]], b.values[slotIdx[i]], types[i]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    }
+
+    QString name;
+    std::vector<int> fields;  // field indexes
+    std::vector<int> slotIdx; // their slotIdx in a row
+    std::vector<TFieldType> types;
+    bool unique = false;
+    std::set<Row*, Less> rows;
+};
+
+// ---------------------------------------------------------------------------------------------
+// TField
+
+const QString& TField::name() const {
+    return m_table->m_fields[m_index].name;
+}
+TFieldType TField::type() const {
+    return m_table->m_fields[m_index].type;
+}
+int TField::size() const {
+    return m_table->m_fields[m_index].size;
+}
+bool TField::isLookup() const {
+    return m_table->m_fields[m_index].lookup;
+}
+QVariant TField::asVariant() const {
+    return m_table->valueAt(m_index);
+}
+bool TField::isNull() const {
+    return isNullValue(asVariant());
+}
+qint32 TField::asInteger() const {
+    const QVariant v = asVariant();
+    if (isNullValue(v))
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint32 n = v.toString().trimmed().toInt(&ok);
+        if (!ok)
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return n;
+    }
+    return v.toInt();
+}
+QString TField::asString() const {
+    const QVariant v = asVariant();
+    if (isNullValue(v))
+        return {};
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+bool TField::asBoolean() const {
+    const QVariant v = asVariant();
+    if (isNullValue(v))
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+        return n != 0;
+    }
+    return v.toBool();
+}
+void TField::setAsVariant(const QVariant& value) {
+    m_table->setValueAt(m_index, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMemTable
+
+TMemTable::TMemTable(QString name) : m_name(std::move(name)) {
+    setDefinitions({});
+}
+
+TMemTable::~TMemTable() {
+    clearRows();
+}
+
+void TMemTable::clearRows() {
+    if (!m_orders.empty()) {
+        for (Row* r : m_orders[0]->rows)
+            delete r;
+        for (auto& o : m_orders)
+            o->rows.clear();
+    }
+    m_byId.clear();
+    m_rowCount = 0;
+    m_current = nullptr;
+    m_eof = m_bof = true;
+    m_state = State::Browse;
+    m_buffer.clear();
+}
+
+void TMemTable::setDefinitions(const QList<TFieldDef>& fields, const QList<TIndexDef>& indexes) {
+    clearRows();
+    m_fields = fields;
+    m_indexDefs = indexes;
+    m_fieldByName.clear();
+    m_slot.assign(fields.size(), -1);
+    m_dataFieldCount = 0;
+    m_idSlot = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString key = fields[i].name.toLower();
+        if (key.isEmpty() || m_fieldByName.contains(key))
+            throw EDatabaseError(QStringLiteral("Table %1: duplicate or empty field name \"%2\"")
+                                     .arg(m_name, fields[i].name));
+        m_fieldByName.insert(key, i);
+        if (!fields[i].lookup)
+            m_slot[i] = m_dataFieldCount++;
+    }
+    const int idIndex = fieldIndex(QStringLiteral("id"));
+    if (idIndex >= 0 && !fields[idIndex].lookup && fields[idIndex].type == TFieldType::Integer)
+        m_idSlot = m_slot[idIndex];
+
+    m_orders.clear();
+    m_orders.push_back(std::make_unique<Order>());
+    for (const TIndexDef& def : indexes) {
+        auto order = std::make_unique<Order>();
+        order->name = def.name;
+        order->unique = def.unique;
+        for (const QString& f : def.fields.split(';', Qt::SkipEmptyParts)) {
+            const int fi = fieldIndex(f.trimmed());
+            if (fi < 0 || m_fields[fi].lookup)
+                throw EDatabaseError(QStringLiteral("Table %1: index %2 names unknown field \"%3\"")
+                                         .arg(m_name, def.name, f));
+            order->fields.push_back(fi);
+            order->slotIdx.push_back(m_slot[fi]);
+            order->types.push_back(m_fields[fi].type);
+        }
+        m_orders.push_back(std::move(order));
+    }
+    m_activeOrder = 0;
+    m_activeIndexName.clear();
+    // Filters refer to field indexes of the old definitions.
+    m_filterText.clear();
+    m_filter = TTableFilter();
+    m_filtered = false;
+}
+
+int TMemTable::fieldIndex(const QString& name) const {
+    return m_fieldByName.value(name.toLower(), -1);
+}
+
+TField TMemTable::fieldByName(const QString& name) {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    return TField(this, i);
+}
+
+std::unique_ptr<TField> TMemTable::findField(const QString& name) {
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : std::make_unique<TField>(this, i);
+}
+
+void TMemTable::setIndexName(const QString& indexName) {
+    ensureBrowse();
+    if (indexName.isEmpty()) {
+        m_activeOrder = 0;
+        m_activeIndexName.clear();
+        return;
+    }
+    for (size_t i = 1; i < m_orders.size(); ++i) {
+        if (m_orders[i]->name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            m_activeOrder = int(i);
+            m_activeIndexName = m_orders[i]->name;
+            return;
+        }
+    }
+    throw EDatabaseError(QStringLiteral("%1: Index '%2' not found").arg(m_name, indexName));
+}
+
+void TMemTable::emptyTable() {
+    clearRows();
+}
+
+TMemTable::Order& TMemTable::activeOrder() const {
+    return *m_orders[m_activeOrder];
+}
+
+QVariant TMemTable::rowValue(const Row* row, int index) const {
+    const int slot = m_slot[index];
+    if (slot >= 0)
+        return row->values[slot];
+    const TFieldDef& def = m_fields[index];
+    const int keyIndex = fieldIndex(def.keyField);
+    if (!def.lookupTable || keyIndex < 0)
+        return {};
+    const QVariant key = rowValue(row, keyIndex);
+    if (isNullValue(key))
+        return {};
+    return def.lookupTable->lookupValue(def.lookupKeyField, key, def.lookupResultField);
+}
+
+bool TMemTable::passes(const Row* row) const {
+    if (!m_filtered || m_filter.isEmpty())
+        return true;
+    return m_filter.matches([this, row](int index) { return rowValue(row, index); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walking
+
+void TMemTable::moveFirstVisible(bool fromEnd) {
+    const auto& rows = activeOrder().rows;
+    m_current = nullptr;
+    if (!fromEnd) {
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if (passes(*it)) {
+                m_current = *it;
+                break;
+            }
+    } else {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            if (passes(*it)) {
+                m_current = *it;
+                break;
+            }
+    }
+    m_eof = m_bof = (m_current == nullptr);
+}
+
+void TMemTable::first() {
+    ensureBrowse();
+    moveFirstVisible(false);
+    m_bof = true;
+}
+
+void TMemTable::last() {
+    ensureBrowse();
+    moveFirstVisible(true);
+    m_eof = true;
+}
+
+void TMemTable::next() {
+    ensureBrowse();
+    if (!m_current) {
+        m_eof = true;
+        return;
+    }
+    const auto& rows = activeOrder().rows;
+    auto it = rows.find(m_current);
+    if (it != rows.end())
+        ++it;
+    while (it != rows.end() && !passes(*it))
+        ++it;
+    if (it == rows.end()) {
+        m_eof = true;
+    } else {
+        m_current = *it;
+        m_bof = false;
+    }
+}
+
+void TMemTable::prior() {
+    ensureBrowse();
+    if (!m_current) {
+        m_bof = true;
+        return;
+    }
+    const auto& rows = activeOrder().rows;
+    auto it = rows.find(m_current);
+    while (it != rows.begin()) {
+        --it;
+        if (passes(*it)) {
+            m_current = *it;
+            m_eof = false;
+            return;
+        }
+    }
+    m_bof = true;
+}
+
+bool TMemTable::isEmpty() const {
+    return recordCount() == 0;
+}
+
+int TMemTable::recordCount() const {
+    if (!m_filtered || m_filter.isEmpty())
+        return int(m_rowCount);
+    int n = 0;
+    for (const Row* r : m_orders[0]->rows)
+        if (passes(r))
+            ++n;
+    return n;
+}
+
+quint64 TMemTable::bookmark() const {
+    return m_current ? m_current->seq : 0;
+}
+
+bool TMemTable::gotoBookmark(quint64 bookmark) {
+    ensureBrowse();
+    Row probe;
+    probe.seq = bookmark;
+    const auto& rows = m_orders[0]->rows;
+    const auto it = rows.find(&probe);
+    if (it == rows.end())
+        return false;
+    m_current = *it;
+    m_eof = m_bof = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void TMemTable::ensureBrowse() {
+    if (m_state != State::Browse)
+        post();
+}
+
+void TMemTable::requireEditing() const {
+    if (m_state == State::Browse)
+        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+}
+
+void TMemTable::requireRow() const {
+    if (!m_current)
+        throw EDatabaseError(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+}
+
+void TMemTable::append() {
+    ensureBrowse();
+    m_state = State::Insert;
+    m_buffer.assign(m_dataFieldCount, QVariant());
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void TMemTable::edit() {
+    if (m_state != State::Browse)
+        return;
+    requireRow();
+    m_buffer = m_current->values;
+    m_state = State::Edit;
+}
+
+void TMemTable::checkUnique(const Row& candidate, const Row* self) const {
+    for (size_t i = 1; i < m_orders.size(); ++i) {
+        const Order& o = *m_orders[i];
+        if (!o.unique)
+            continue;
+        Row probe;
+        probe.seq = 0;
+        probe.values = candidate.values;
+        for (auto it = o.rows.lower_bound(&probe); it != o.rows.end(); ++it) {
+            if (o.compareKeys(**it, candidate) != 0)
+                break;
+            if (*it != self)
+                throw EDatabaseError(QStringLiteral("Key violation."));
+        }
+    }
+}
+
+void TMemTable::insertIntoOrders(Row* row) {
+    for (auto& o : m_orders)
+        o->rows.insert(row);
+    if (m_idSlot >= 0 && !isNullValue(row->values[m_idSlot]))
+        m_byId.emplace(row->values[m_idSlot].toInt(), row);
+}
+
+void TMemTable::eraseFromOrders(Row* row) {
+    // Erase by identity: the row's key values must be those it was inserted with.
+    for (auto& o : m_orders)
+        o->rows.erase(row);
+    if (m_idSlot >= 0 && !isNullValue(row->values[m_idSlot])) {
+        auto range = m_byId.equal_range(row->values[m_idSlot].toInt());
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == row) {
+                m_byId.erase(it);
+                break;
+            }
+    }
+}
+
+void TMemTable::post() {
+    if (m_state == State::Browse)
+        return;
+    Row candidate;
+    candidate.values = m_buffer;
+    if (m_state == State::Insert) {
+        checkUnique(candidate, nullptr);
+        auto* row = new Row{m_nextSeq++, std::move(candidate.values)};
+        insertIntoOrders(row);
+        ++m_rowCount;
+        m_current = row;
+    } else {
+        checkUnique(candidate, m_current);
+        eraseFromOrders(m_current);
+        m_current->values = std::move(candidate.values);
+        insertIntoOrders(m_current);
+    }
+    m_eof = m_bof = false;
+    m_state = State::Browse;
+    m_buffer.clear();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void TMemTable::cancel() {
+    if (m_state == State::Browse)
+        return;
+    m_state = State::Browse;
+    m_buffer.clear();
+    if (!m_current)
+        m_eof = m_bof = true;
+}
+
+void TMemTable::deleteRow() {
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    requireRow();
+    Row* doomed = m_current;
+    // The cursor moves to the next visible row, or to the previous one at the end.
+    const auto& rows = activeOrder().rows;
+    Row* target = nullptr;
+    auto it = rows.find(doomed);
+    for (auto n = std::next(it); n != rows.end(); ++n)
+        if (passes(*n)) {
+            target = *n;
+            break;
+        }
+    if (!target) {
+        for (auto p = it; p != rows.begin();) {
+            --p;
+            if (passes(*p)) {
+                target = *p;
+                break;
+            }
+        }
+    }
+    eraseFromOrders(doomed);
+    delete doomed;
+    --m_rowCount;
+    m_current = target;
+    m_eof = m_bof = (target == nullptr);
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+QVariant TMemTable::coerce(int index, const QVariant& value) const {
+    if (isNullValue(value))
+        return {};
+    const TFieldDef& def = m_fields[index];
+    switch (def.type) {
+    case TFieldType::Integer: {
+        if (value.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const qint32 n = value.toString().trimmed().toInt(&ok);
+            if (!ok)
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+            return QVariant(n);
+        }
+        return QVariant(qint32(value.toLongLong()));
+    }
+    case TFieldType::Boolean: {
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+            bool ok = false;
+            const qlonglong n = s.toLongLong(&ok);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+            return QVariant(n != 0);
+        }
+        return QVariant(value.toBool());
+    }
+    case TFieldType::String: {
+        QString s = value.typeId() == QMetaType::Bool
+                        ? (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                        : value.toString();
+        return QVariant(AnsiCodec::truncate(s, def.size));
+    }
+    case TFieldType::Memo:
+        return QVariant(value.typeId() == QMetaType::Bool
+                            ? (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                            : value.toString());
+    }
+    return {};
+}
+
+QVariant TMemTable::valueAt(int index) const {
+    if (index < 0 || index >= m_fields.size())
+        throw EDatabaseError(QStringLiteral("%1: field index out of range").arg(m_name));
+    if (m_state != State::Browse) {
+        const int slot = m_slot[index];
+        if (slot >= 0)
+            return m_buffer[slot];
+        Row tmp;
+        tmp.values = m_buffer;
+        return rowValue(&tmp, index);
+    }
+    if (!m_current)
+        return {};
+    return rowValue(m_current, index);
+}
+
+void TMemTable::setValueAt(int index, const QVariant& value) {
+    if (index < 0 || index >= m_fields.size())
+        throw EDatabaseError(QStringLiteral("%1: field index out of range").arg(m_name));
+    requireEditing();
+    if (m_fields[index].lookup)
+        throw EDatabaseError(
+            QStringLiteral("%1: Field '%2' cannot be modified").arg(m_name, m_fields[index].name));
+    m_buffer[m_slot[index]] = coerce(index, value);
+}
+
+QVariant TMemTable::value(const QString& field) const {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
+    return valueAt(i);
+}
+
+qint32 TMemTable::asInteger(const QString& field) const {
+    return const_cast<TMemTable*>(this)->fieldByName(field).asInteger();
+}
+
+QString TMemTable::asString(const QString& field) const {
+    return const_cast<TMemTable*>(this)->fieldByName(field).asString();
+}
+
+bool TMemTable::asBoolean(const QString& field) const {
+    return const_cast<TMemTable*>(this)->fieldByName(field).asBoolean();
+}
+
+bool TMemTable::isNull(const QString& field) const {
+    return isNullValue(value(field));
+}
+
+void TMemTable::setValue(const QString& field, const QVariant& value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
+    setValueAt(i, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locate
+
+bool TMemTable::rowMatches(const Row* row, const std::vector<int>& fields,
+                           const QVariantList& values, bool caseInsensitive) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QVariant have = rowValue(row, fields[i]);
+        const QVariant& want = values[qsizetype(i)];
+        if (isNullValue(want) || isNullValue(have)) {
+            if (isNullValue(want) != isNullValue(have))
+                return false;
+            continue;
+        }
+        const TFieldType type = m_fields[fields[i]].type;
+        if (type == TFieldType::String || type == TFieldType::Memo) {
+            if (QString::compare(have.toString(), want.toString(),
+                                 caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+                return false;
+        } else if (compareValues(have, coerce(fields[i], want), type) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<TMemTable::Row*> TMemTable::candidates(const std::vector<int>& fields,
+                                                   const QVariantList& values, bool caseInsensitive,
+                                                   bool& exact) const {
+    exact = false;
+    std::vector<Row*> out;
+    // The id index.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (m_idSlot >= 0 && m_slot[fields[i]] == m_idSlot && !isNullValue(values[qsizetype(i)])) {
+            const QVariant id = coerce(fields[i], values[qsizetype(i)]);
+            auto range = m_byId.equal_range(id.toInt());
+            for (auto it = range.first; it != range.second; ++it)
+                out.push_back(it->second);
+            exact = true;
+            return out;
+        }
+    }
+    // An index whose fields are all among the located ones.
+    for (size_t oi = 1; oi < m_orders.size(); ++oi) {
+        const Order& o = *m_orders[oi];
+        if (o.fields.empty())
+            continue;
+        Row probe;
+        probe.seq = 0;
+        probe.values.assign(m_dataFieldCount, QVariant());
+        bool usable = true;
+        for (size_t k = 0; k < o.fields.size() && usable; ++k) {
+            const auto pos = std::find(fields.begin(), fields.end(), o.fields[k]);
+            if (pos == fields.end()) {
+                usable = false;
+                break;
+            }
+            const TFieldType t = o.types[k];
+            if (caseInsensitive && (t == TFieldType::String || t == TFieldType::Memo))
+                usable = false;
+            else
+                probe.values[o.slotIdx[k]] =
+                    coerce(o.fields[k], values[qsizetype(pos - fields.begin())]);
+        }
+        if (!usable)
+            continue;
+        for (auto it = o.rows.lower_bound(&probe); it != o.rows.end(); ++it) {
+            if (o.compareKeys(**it, probe) != 0)
+                break;
+            out.push_back(*it);
+        }
+        exact = true;
+        return out;
+    }
+    return out;
+}
+
+TMemTable::Row* TMemTable::firstInOrder(const std::vector<Row*>& rows) const {
+    Row* best = nullptr;
+    const auto less = activeOrder().rows.key_comp();
+    for (Row* r : rows)
+        if (!best || less(r, best))
+            best = r;
+    return best;
+}
+
+bool TMemTable::locate(const QString& fields, const QVariantList& values, bool caseInsensitive) {
+    ensureBrowse();
+    std::vector<int> idx;
+    for (const QString& f : fields.split(';', Qt::SkipEmptyParts)) {
+        const int i = fieldIndex(f.trimmed());
+        if (i < 0)
+            throw EDatabaseError(
+                QStringLiteral("%1: Field '%2' not found").arg(m_name, f.trimmed()));
+        idx.push_back(i);
+    }
+    if (idx.empty() || qsizetype(idx.size()) != values.size())
+        throw EDatabaseError(QStringLiteral("%1: Locate needs one value per field").arg(m_name));
+
+    bool exact = false;
+    std::vector<Row*> found = candidates(idx, values, caseInsensitive, exact);
+    Row* hit = nullptr;
+    if (exact) {
+        std::vector<Row*> matching;
+        for (Row* r : found)
+            if (passes(r) && rowMatches(r, idx, values, caseInsensitive))
+                matching.push_back(r);
+        hit = firstInOrder(matching);
+    } else {
+        for (Row* r : activeOrder().rows)
+            if (passes(r) && rowMatches(r, idx, values, caseInsensitive)) {
+                hit = r;
+                break;
+            }
+    }
+    if (!hit)
+        return false;
+    m_current = hit;
+    m_eof = m_bof = false;
+    return true;
+}
+
+QVariant TMemTable::lookupValue(const QString& keyField, const QVariant& key,
+                                const QString& resultField) const {
+    const int ki = fieldIndex(keyField);
+    const int ri = fieldIndex(resultField);
+    if (ki < 0 || ri < 0)
+        return {};
+    const std::vector<int> idx{ki};
+    const QVariantList values{key};
+    bool exact = false;
+    std::vector<Row*> found = candidates(idx, values, false, exact);
+    Row* hit = nullptr;
+    if (exact) {
+        std::vector<Row*> matching;
+        for (Row* r : found)
+            if (rowMatches(r, idx, values, false))
+                matching.push_back(r);
+        hit = firstInOrder(matching);
+    } else {
+        for (Row* r : activeOrder().rows)
+            if (rowMatches(r, idx, values, false)) {
+                hit = r;
+                break;
+            }
+    }
+    return hit ? rowValue(hit, ri) : QVariant();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter
+
+void TMemTable::setFilter(const QString& text) {
+    ensureBrowse();
+    TTableFilter parsed =
+        TTableFilter::parse(text, [this](const QString& n) { return fieldIndex(n); });
+    m_filter = std::move(parsed);
+    m_filterText = text;
+    if (m_filtered)
+        moveFirstVisible(false);
+}
+
+void TMemTable::setFiltered(bool on) {
+    ensureBrowse();
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    moveFirstVisible(false);
+}

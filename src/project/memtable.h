@@ -1,0 +1,190 @@
+#pragma once
+
+#include "fielddef.h"
+#include "tablefilter.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class TMemTable;
+
+// A handle on one field of a table's current row (or its edit buffer).
+class TField {
+public:
+    TField(TMemTable* table, int index) : m_table(table), m_index(index) {}
+
+    const QString& name() const;
+    TFieldType type() const;
+    int size() const;
+    bool isLookup() const;
+
+    QVariant asVariant() const;
+    bool isNull() const;
+    qint32 asInteger() const;
+    QString asString() const;
+    bool asBoolean() const;
+
+    void setAsVariant(const QVariant& value);
+    void setAsInteger(qint32 value) { setAsVariant(QVariant(value)); }
+    void setAsString(const QString& value) { setAsVariant(QVariant(value)); }
+    void setAsBoolean(bool value) { setAsVariant(QVariant(value)); }
+    void clear() { setAsVariant(QVariant()); }
+
+private:
+    TMemTable* m_table;
+    int m_index;
+};
+
+// An in-memory table: typed fields with case-insensitive names, null values, lookup fields,
+// indexes that order the walk, a cursor with edit/post/cancel of the current row, hooks after
+// insert, post and delete, a parsed row filter and Locate on one or several fields.
+// Locating by `id` (and by the fields of any index) does not scan the table.
+class TMemTable {
+public:
+    enum class State { Browse, Edit, Insert };
+    using Hook = std::function<void(TMemTable&)>;
+
+    explicit TMemTable(QString name = {});
+    ~TMemTable();
+    TMemTable(const TMemTable&) = delete;
+    TMemTable& operator=(const TMemTable&) = delete;
+
+    const QString& name() const { return m_name; }
+
+    // Definitions. Changing them empties the table.
+    void setDefinitions(const QList<TFieldDef>& fields, const QList<TIndexDef>& indexes = {});
+    const QList<TFieldDef>& fieldDefs() const { return m_fields; }
+    const QList<TIndexDef>& indexDefs() const { return m_indexDefs; }
+    int fieldCount() const { return int(m_fields.size()); }
+    // Index of a field by name (case-insensitive), -1 if none.
+    int fieldIndex(const QString& name) const;
+    // Throws EDatabaseError when the table has no such field.
+    TField fieldByName(const QString& name);
+    // Null when the table has no such field.
+    std::unique_ptr<TField> findField(const QString& name);
+    TField field(int index) { return TField(this, index); }
+
+    // Order of the walk: an index name, or empty for the order of appending.
+    void setIndexName(const QString& indexName);
+    const QString& indexName() const { return m_activeIndexName; }
+
+    // Removes every row, keeping the definitions.
+    void emptyTable();
+
+    // Hooks.
+    Hook afterInsert;
+    Hook afterPost;
+    Hook afterDelete;
+
+    // Walking. A walk skips rows that the active filter rejects.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    bool hasCurrentRow() const { return m_current != nullptr; }
+    // Rows that pass the filter (all rows when no filter is active).
+    int recordCount() const;
+    // A stable position that can be returned to while the row exists.
+    quint64 bookmark() const;
+    bool gotoBookmark(quint64 bookmark);
+
+    // Editing. Walking or appending while editing posts the pending row first.
+    State state() const { return m_state; }
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRow();
+
+    // Field values of the current row (or of the edit buffer while editing).
+    QVariant value(const QString& field) const;
+    qint32 asInteger(const QString& field) const;
+    QString asString(const QString& field) const;
+    bool asBoolean(const QString& field) const;
+    bool isNull(const QString& field) const;
+    void setValue(const QString& field, const QVariant& value);
+
+    QVariant valueAt(int index) const;
+    void setValueAt(int index, const QVariant& value);
+
+    // First row (in walk order, passing the filter) whose fields equal the values; moves the
+    // cursor there. `fields` are names separated by ";".
+    bool locate(const QString& fields, const QVariantList& values, bool caseInsensitive = false);
+    bool locate(const QString& field, const QVariant& value, bool caseInsensitive = false) {
+        return locate(field, QVariantList{value}, caseInsensitive);
+    }
+    // Value of `resultField` in the first row whose `keyField` equals `key`, without moving the
+    // cursor and regardless of the filter. Invalid QVariant when there is none.
+    QVariant lookupValue(const QString& keyField, const QVariant& key,
+                         const QString& resultField) const;
+
+    // Filter.
+    void setFilter(const QString& text);
+    const QString& filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Normalises a value to the type of field `index` (cut to size for strings). Throws
+    // EConvertError for text that is not a number or boolean.
+    QVariant coerce(int index, const QVariant& value) const;
+
+    struct Row;
+    struct Order;
+
+private:
+    friend class TField;
+
+    int dataSlot(int fieldIndex) const { return m_slot[fieldIndex]; }
+    QVariant rowValue(const Row* row, int fieldIndex) const;
+    bool passes(const Row* row) const;
+    bool rowMatches(const Row* row, const std::vector<int>& fields, const QVariantList& values,
+                    bool caseInsensitive) const;
+    void ensureBrowse();
+    void requireEditing() const;
+    void requireRow() const;
+    void insertIntoOrders(Row* row);
+    void eraseFromOrders(Row* row);
+    void checkUnique(const Row& candidate, const Row* self) const;
+    Order& activeOrder() const;
+    std::vector<Row*> candidates(const std::vector<int>& fields, const QVariantList& values,
+                                 bool caseInsensitive, bool& exact) const;
+    Row* firstInOrder(const std::vector<Row*>& rows) const;
+    void moveFirstVisible(bool fromEnd);
+    void clearRows();
+
+    QString m_name;
+    QList<TFieldDef> m_fields;
+    QList<TIndexDef> m_indexDefs;
+    QHash<QString, int> m_fieldByName;
+    std::vector<int> m_slot; // field index -> slot in a row's values, -1 for lookup fields
+    int m_dataFieldCount = 0;
+    int m_idSlot = -1;
+
+    std::vector<std::unique_ptr<Order>> m_orders; // [0] = order of appending
+    int m_activeOrder = 0;
+    QString m_activeIndexName;
+    std::unordered_multimap<qint32, Row*> m_byId;
+    quint64 m_nextSeq = 1;
+    qsizetype m_rowCount = 0;
+
+    Row* m_current = nullptr;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Browse;
+    std::vector<QVariant> m_buffer;
+
+    QString m_filterText;
+    TTableFilter m_filter;
+    bool m_filtered = false;
+};
