@@ -24,16 +24,23 @@ struct TFieldDef {
     QString lookupKeyField;
     QString lookupResultField;
 
-    static TFieldDef integer(const QString& name) { return {name, TFieldType::Integer, 0}; }
-    static TFieldDef boolean(const QString& name) { return {name, TFieldType::Boolean, 0}; }
-    static TFieldDef string(const QString& name, int size) {
-        return {name, TFieldType::String, size};
+    static TFieldDef make(const QString& name, TFieldType type, int size = 0) {
+        TFieldDef d;
+        d.name = name;
+        d.type = type;
+        d.size = size;
+        return d;
     }
-    static TFieldDef memo(const QString& name) { return {name, TFieldType::Memo, 0}; }
+    static TFieldDef integer(const QString& name) { return make(name, TFieldType::Integer); }
+    static TFieldDef boolean(const QString& name) { return make(name, TFieldType::Boolean); }
+    static TFieldDef string(const QString& name, int size) {
+        return make(name, TFieldType::String, size);
+    }
+    static TFieldDef memo(const QString& name) { return make(name, TFieldType::Memo); }
     static TFieldDef lookupField(const QString& name, TFieldType type, int size,
                                  const QString& keyField, TMemTable* table,
                                  const QString& lookupKeyField, const QString& resultField) {
-        TFieldDef d{name, type, size};
+        TFieldDef d = make(name, type, size);
         d.lookup = true;
         d.keyField = keyField;
         d.lookupTable = table;

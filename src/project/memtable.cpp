@@ -783,3 +783,39 @@ void TMemTable::setFiltered(bool on) {
     m_filtered = on;
     moveFirstVisible(false);
 }
+
+void TMemTable::forEachRow(
+    const std::function<void(const std::vector<QVariant>& values)>& visit) const {
+    for (const Row* r : m_orders[0]->rows)
+        visit(r->values);
+}
+
+std::vector<int> TMemTable::dataFieldIndexes() const {
+    std::vector<int> out;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_fields[i].lookup)
+            out.push_back(i);
+    return out;
+}
+
+void TMemTable::copyDefinitions(const TMemTable& other) {
+    setDefinitions(other.m_fields, other.m_indexDefs);
+    setIndexName(other.m_activeIndexName);
+}
+
+void TMemTable::swapRows(TMemTable& other) {
+    if (other.m_dataFieldCount != m_dataFieldCount || other.m_orders.size() != m_orders.size())
+        throw EDatabaseError(QStringLiteral("%1: rows of a different table layout").arg(m_name));
+    ensureBrowse();
+    other.ensureBrowse();
+    // Orders carry their comparator state with them, so the order objects move as a whole;
+    // the active index of each table stays by position.
+    std::swap(m_orders, other.m_orders);
+    std::swap(m_byId, other.m_byId);
+    std::swap(m_nextSeq, other.m_nextSeq);
+    std::swap(m_rowCount, other.m_rowCount);
+    for (TMemTable* t : {this, &other}) {
+        t->m_current = nullptr;
+        t->moveFirstVisible(false);
+    }
+}

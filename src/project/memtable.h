@@ -78,6 +78,11 @@ public:
 
     // Removes every row, keeping the definitions.
     void emptyTable();
+    // Takes the definitions, indexes and active index of `other` (emptying this table).
+    void copyDefinitions(const TMemTable& other);
+    // Exchanges all rows with `other`, whose data fields must match this table's. Both cursors
+    // go back to the first row; filters stay as they are.
+    void swapRows(TMemTable& other);
 
     // Hooks.
     Hook afterInsert;
@@ -95,6 +100,8 @@ public:
     bool hasCurrentRow() const { return m_current != nullptr; }
     // Rows that pass the filter (all rows when no filter is active).
     int recordCount() const;
+    // All rows, whatever the filter.
+    int rowCount() const { return int(m_rowCount); }
     // A stable position that can be returned to while the row exists.
     quint64 bookmark() const;
     bool gotoBookmark(quint64 bookmark);
@@ -134,6 +141,12 @@ public:
     const QString& filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+
+    // Calls `visit` for every row in the order of appending, regardless of the filter, with the
+    // values of the data fields (lookup fields left out) in declared order.
+    void forEachRow(const std::function<void(const std::vector<QVariant>& values)>& visit) const;
+    // Indexes of the data fields in declared order.
+    std::vector<int> dataFieldIndexes() const;
 
     // Normalises a value to the type of field `index` (cut to size for strings). Throws
     // EConvertError for text that is not a number or boolean.

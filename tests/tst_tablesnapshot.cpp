@@ -1,0 +1,113 @@
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/tablesnapshot.h"
+
+#include <QtTest>
+#include <zlib.h>
+
+namespace {
+void fill(TMemTable& t) {
+    t.setDefinitions({TFieldDef::integer("id"), TFieldDef::boolean("on"),
+                      TFieldDef::string("name", 8), TFieldDef::memo("Text")});
+    t.append();
+    t.setValue("id", 7);
+    t.setValue("on", true);
+    t.setValue("name", QString::fromUtf8("新"));
+    t.post();
+    t.append(); // all null
+    t.post();
+}
+
+QByteArray le32(quint32 v) {
+    QByteArray b(4, 0);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray withCrc(QByteArray body) {
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    return body + le32(crc);
+}
+} // namespace
+
+class TstTableSnapshot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goldenBytes() {
+        TMemTable t("t");
+        fill(t);
+        QByteArray expected = QByteArray("VXTB") +
+                              QByteArray::fromHex("0100"
+                                                  "0000") +
+                              le32(4);
+        expected += QByteArray::fromHex("01") + le32(0) + QByteArray::fromHex("0200") + "id";
+        expected += QByteArray::fromHex("02") + le32(0) + QByteArray::fromHex("0200") + "on";
+        expected += QByteArray::fromHex("03") + le32(8) + QByteArray::fromHex("0400") + "name";
+        expected += QByteArray::fromHex("04") + le32(0) + QByteArray::fromHex("0400") + "Text";
+        expected += le32(2);
+        // Row 1: only "Text" is null (bit 3); id, on, name in UTF-8.
+        expected += QByteArray::fromHex("08") + le32(7) + QByteArray::fromHex("01") + le32(3) +
+                    QByteArray::fromHex("e696b0");
+        // Row 2: every field null.
+        expected += QByteArray::fromHex("0f");
+        QCOMPARE(TableSnapshot::save(t).toHex(), withCrc(expected).toHex());
+    }
+
+    void roundTripKeepsDefinitionsRowsAndNulls() {
+        TMemTable t("t");
+        fill(t);
+        const auto loaded = TableSnapshot::load(TableSnapshot::save(t), "t");
+        QCOMPARE(loaded->fieldCount(), 4);
+        QCOMPARE(loaded->fieldDefs()[2].size, 8);
+        QCOMPARE(loaded->fieldDefs()[3].type, TFieldType::Memo);
+        loaded->first();
+        QCOMPARE(loaded->asInteger("ID"), 7);
+        QCOMPARE(loaded->asBoolean("on"), true);
+        QCOMPARE(loaded->asString("name"), QString::fromUtf8("新"));
+        QVERIFY(loaded->isNull("text"));
+        loaded->next();
+        for (const char* f : {"id", "on", "name", "text"})
+            QVERIFY(loaded->isNull(f));
+        QCOMPARE(TableSnapshot::save(*loaded), TableSnapshot::save(t));
+    }
+
+    void damagedImagesAreRefused_data() {
+        QTest::addColumn<QByteArray>("image");
+        TMemTable t("t");
+        fill(t);
+        const QByteArray good = TableSnapshot::save(t);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated") << good.left(good.size() - 5);
+        QByteArray flipped = good;
+        flipped[30] = char(flipped[30] ^ 0x40);
+        QTest::newRow("byte flipped") << flipped;
+        QByteArray magic = good;
+        magic[0] = 'X';
+        QTest::newRow("wrong magic") << magic;
+        // Checksums are right, but a length is too large for the image.
+        QByteArray body = good.left(good.size() - 4);
+        QByteArray hugeRows = body;
+        const int rowCountAt = 12 + (7 + 2) * 2 + (7 + 4) * 2;
+        hugeRows.replace(rowCountAt, 4, le32(0x7fffffff));
+        QTest::newRow("row count too large") << withCrc(hugeRows);
+        QByteArray hugeText = body;
+        hugeText.replace(rowCountAt + 4 + 1 + 4 + 1, 4, le32(0x10000000));
+        QTest::newRow("text length too large") << withCrc(hugeText);
+        QByteArray hugeFields = body;
+        hugeFields.replace(8, 4, le32(100000));
+        QTest::newRow("field count too large") << withCrc(hugeFields);
+        QByteArray badType = body;
+        badType[12] = char(9);
+        QTest::newRow("unknown field type") << withCrc(badType);
+        QTest::newRow("trailing bytes") << withCrc(body + "x");
+    }
+    void damagedImagesAreRefused() {
+        QFETCH(QByteArray, image);
+        QVERIFY_THROWS_EXCEPTION(EStreamError, TableSnapshot::load(image, "t"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTableSnapshot)
+#include "tst_tablesnapshot.moc"
