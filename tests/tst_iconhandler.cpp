@@ -293,6 +293,13 @@ void TestIconHandler::loadFromFile() {
     QVERIFY(TIconHandler::iconFromFile(icoNamedExe, 0).isNull());
 
     QVERIFY_THROWS_EXCEPTION(EStreamError, handler.LoadFromFile(dir.filePath("missing.exe")));
+    QCOMPARE(handler.Groups().size(), 0); // cleared although the file never opened
+    QVERIFY(handler.Stream() == nullptr);
+    handler.LoadFromFile(exe);
+    QVERIFY(handler.Stream() != nullptr);
+    handler.LoadFromStream(handler.Stream(), true); // reloading its own file keeps it owned
+    QVERIFY(handler.ownsStream());
+    QCOMPARE(handler.Groups().size(), 2);
     try {
         handler.LoadFromFile(icoNamedExe);
         QFAIL("an icon file read as an executable was accepted");
@@ -300,6 +307,7 @@ void TestIconHandler::loadFromFile() {
         QCOMPARE(e.message(), QString::fromLatin1(PeFormat::kNotPeMessage));
     }
     QCOMPARE(handler.Groups().size(), 0);
+    QVERIFY(handler.Stream() == nullptr);
 }
 
 void TestIconHandler::countMatches_data() {

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QPixmap>
@@ -55,6 +56,7 @@ void TIconHandler::clear() {
 }
 
 void TIconHandler::LoadFromFile(const QString& fileName) {
+    releaseStream();
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::ReadOnly))
         throw EStreamError(
@@ -66,11 +68,13 @@ void TIconHandler::LoadFromFile(const QString& fileName) {
 }
 
 void TIconHandler::LoadFromStream(QIODevice* stream, bool executable) {
+    // Reloading the stream the handler owns keeps it owned.
+    const bool owned = m_ownsStream && stream == m_stream;
+    if (!owned)
+        releaseStream();
     clear();
-    if (m_ownsStream && m_stream != stream)
-        delete m_stream;
     m_stream = stream;
-    m_ownsStream = false;
+    m_ownsStream = owned;
     try {
         const TBoundedReader reader(stream);
         if (executable)
@@ -78,9 +82,17 @@ void TIconHandler::LoadFromStream(QIODevice* stream, bool executable) {
         else
             readIcoFile(reader);
     } catch (...) {
-        clear();
+        releaseStream(); // a failed load leaves no stream behind
         throw;
     }
+}
+
+void TIconHandler::releaseStream() {
+    clear();
+    if (m_ownsStream)
+        delete m_stream;
+    m_stream = nullptr;
+    m_ownsStream = false;
 }
 
 void TIconHandler::readIcoFile(const TBoundedReader& reader) {
@@ -312,6 +324,8 @@ QImage TIconHandler::groupImage(int groupIndex, const QSize& size) const {
 
 QIcon TIconHandler::groupIcon(int groupIndex) const {
     QIcon icon;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return icon; // pixmaps need a GUI application
     for (const QImage& image : groupImages(groupIndex))
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));

@@ -49,18 +49,19 @@ public:
     // The decoded picture of a group that best fits `size`: the smallest one at least that
     // large, else the largest; null when none decodes. Needs no GUI application.
     QImage groupImage(int groupIndex, const QSize& size = QSize(32, 32)) const;
-    // All decoded pictures of a group as one icon. Needs a QGuiApplication.
+    // All decoded pictures of a group as one icon. Needs a QGuiApplication (null without one).
     QIcon groupIcon(int groupIndex) const;
 
     // Number of icons in a file (groups of an executable, 1 for a valid ICO file); 0 when the
     // file cannot be read or is malformed.
     static int iconCount(const QString& fileName);
     // The icon with that index of an executable or icon file when the file holds more icons
-    // than the index, else a null icon. Needs a QGuiApplication.
+    // than the index, else a null icon. Needs a QGuiApplication (null without one).
     static QIcon iconFromFile(const QString& fileName, int index);
 
 private:
     void clear();
+    void releaseStream();
     void readIcoFile(const TBoundedReader& reader);
     void readExecutable(const TBoundedReader& reader);
     const TIconData& group(int groupIndex) const;

@@ -22,7 +22,8 @@ void setTextLookup(TextLookup lookup);
 constexpr int kMaxTypeNameLength = 80;
 
 // The icon of the file's type, looked up by the extension alone (the file need not exist);
-// a generic file icon when the type or its theme icon is unknown. Needs a QGuiApplication.
+// a generic file icon when the type or its theme icon is unknown. Icons need a QGuiApplication:
+// without one these functions return null icons.
 QIcon fileTypeIcon(const QString& fileName);
 // The type name of the file by its extension, at most kMaxTypeNameLength characters.
 QString fileTypeName(const QString& fileName);
@@ -33,8 +34,8 @@ void clearCache();
 
 // The picture with a shortcut arrow drawn over its lower left corner. Needs no GUI application.
 QImage withShortcutOverlay(const QImage& image);
-// Every size of the icon (at least 16 and 32 pixels) with the shortcut arrow. Needs a
-// QGuiApplication.
+// Every size of the icon (at least 16 and 32 pixels) with the shortcut arrow (null without a
+// QGuiApplication).
 QIcon withShortcutOverlay(const QIcon& icon);
 
 // Opening with the associated program. A local file or folder must exist; a Windows program

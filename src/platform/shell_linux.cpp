@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMutex>
@@ -48,6 +49,11 @@ QString message(const QString& key, const QString& defaultText, const QString& f
     QString m = text(key, defaultText);
     m.replace(QLatin1String("<FILE_NAME>"), fileName);
     return m;
+}
+
+// Pixmaps and theme icons need a GUI application; without one the icon functions give null icons.
+bool haveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 QString extensionOf(const QString& fileName) {
@@ -120,6 +126,8 @@ void setTextLookup(TextLookup lookup) {
 }
 
 QIcon genericFileIcon() {
+    if (!haveGui())
+        return QIcon();
     QMutexLocker lock(&state().mutex);
     if (state().genericIcon.isNull()) {
         QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
@@ -148,6 +156,8 @@ QString fileTypeName(const QString& fileName) {
 }
 
 QIcon fileTypeIcon(const QString& fileName) {
+    if (!haveGui())
+        return QIcon();
     const QString extension = extensionOf(fileName);
     fileTypeName(fileName); // makes the cache entry
     {
@@ -215,6 +225,8 @@ QImage withShortcutOverlay(const QImage& image) {
 
 QIcon withShortcutOverlay(const QIcon& icon) {
     QIcon result;
+    if (!haveGui())
+        return result;
     addSizes(result, icon, [](const QImage& image) { return withShortcutOverlay(image); });
     return result;
 }
