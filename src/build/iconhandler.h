@@ -31,6 +31,8 @@ public:
     // Reads from position 0 of a random-access stream that the caller keeps open.
     void LoadFromStream(QIODevice* stream, bool executable);
 
+    // Group functions below throw EStreamError for an index outside Groups.
+
     // Appends group `groupIndex` as a complete ICO file to `stream`.
     void SaveGroupAsIcon(QIODevice* stream, int groupIndex) const;
 
