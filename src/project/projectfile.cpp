@@ -130,7 +130,8 @@ double TProjectFile::versionNumber(const QString& text) {
 void TProjectFile::save(QIODevice& out) {
     TSetupData& d = m_data;
     d.SetParam(QString::fromLatin1(MaxIdParam), QString::number(d.IdCounter()));
-    d.SetParam(QString::fromLatin1(VersionParam), d.InterVersion());
+    d.SetParam(QString::fromLatin1(VersionParam),
+               d.InterVersion().isEmpty() ? QString::fromLatin1(FallbackVersion) : d.InterVersion());
     d.SetParam(QString::fromLatin1(SetupIconParam),
                d.SetupIcon().isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"));
     d.SetParam(QString::fromLatin1(UninstallIconParam),

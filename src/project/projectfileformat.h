@@ -8,6 +8,10 @@ constexpr double AuxTextVersion = 51130;
 // Section 14 (optional items) is read from this format version on.
 constexpr double OptionalsVersion = 1.01;
 
+// Written as the format version when the program has no version setting (Vexor.ini missing), so
+// that every file this program writes can be read back.
+constexpr const char* FallbackVersion = "261216";
+
 // Parameters that belong to the file format.
 constexpr const char* MaxIdParam = "MAX_ID";
 constexpr const char* VersionParam = "VEXOR_VERSION";
