@@ -1,0 +1,98 @@
+#include "basicdialog.h"
+
+#include "datasource.h"
+#include "project/errors.h"
+#include "project/setupdata.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TfmBasicDialog::ErrorDisplay& errorDisplay() {
+    static TfmBasicDialog::ErrorDisplay display;
+    return display;
+}
+
+} // namespace
+
+TfmBasicDialog::TfmBasicDialog(TSetupData& data, QWidget* parent) : QDialog(parent), m_data(data) {
+    setObjectName(QStringLiteral("fmBasicDialog"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+    setWindowTitle(text(QStringLiteral("TfmBasicDialog"), QStringLiteral("属性")));
+
+    m_dataSource = new TDataSource(this);
+    m_dataSource->setObjectName(QStringLiteral("DataSource"));
+
+    auto* outer = new QVBoxLayout(this);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("PanelBody"));
+    outer->addWidget(m_body);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_btnOk =
+        new QPushButton(text(QStringLiteral("TfmBasicDialog.btnOk"), QStringLiteral("确定")), this);
+    m_btnOk->setObjectName(QStringLiteral("btnOk"));
+    m_btnOk->setDefault(true);
+    m_btnCancel = new QPushButton(
+        text(QStringLiteral("TfmBasicDialog.btnCancel"), QStringLiteral("取消")), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    outer->addLayout(buttons);
+
+    connect(m_btnOk, &QPushButton::clicked, this, [this] { tryAccept(); });
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfmBasicDialog::~TfmBasicDialog() = default;
+
+QString TfmBasicDialog::text(const QString& key, const QString& def) const {
+    return m_data.GetText(key, def);
+}
+
+void TfmBasicDialog::setErrorDisplay(ErrorDisplay display) {
+    errorDisplay() = std::move(display);
+}
+
+void TfmBasicDialog::loadFromDataSource() {
+    m_loaded = true;
+    m_dataSource->load();
+}
+
+void TfmBasicDialog::showEvent(QShowEvent* event) {
+    if (!m_loaded)
+        loadFromDataSource();
+    QDialog::showEvent(event);
+}
+
+bool TfmBasicDialog::tryAccept() {
+    try {
+        m_dataSource->store();
+        checkInput();
+    } catch (const EVexorError& e) {
+        m_lastError = e.message();
+        if (errorDisplay())
+            errorDisplay()(this, m_lastError);
+        else
+            QMessageBox::warning(this, QApplication::applicationDisplayName(), m_lastError);
+        return false;
+    }
+    m_lastError.clear();
+    accept();
+    return true;
+}
+
+void TfmBasicDialog::fixSize() {
+    layout()->activate();
+    setFixedSize(sizeHint());
+}
