@@ -1,0 +1,151 @@
+#pragma once
+
+#include "project/projectview.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TSetupData;
+class TSetupObject;
+
+// The project tree and list of the main window. It is the document's view (TSetupData::View),
+// holds the image lists, and implements the window-facing side of the node protocol: selection
+// change fills the list, context menus, double clicks, in-place renames, delete / cut / copy /
+// paste with the document's ClipboardEntries, and drag and drop between and inside the views.
+//
+// The main window creates one over its TreeView and ListView (both QTreeWidget; the list is
+// report style: columns 名称/类型/数据, rootIsDecorated false, ExtendedSelection). The
+// constructor wires itself to the widgets: currentItemChanged of the tree, double clicks,
+// custom context menus, an item delegate that runs renames through the node objects, and
+// event filters on both viewports that take over drag enter / move / drop. The window only:
+//   - hands over its actCut / actCopy / actDelete (SetCommonActions); their data() is the
+//     "tag": 1 when the menu came from the tree, 0 from the list. Their triggered handlers call
+//     Cut / Copy / Delete with the side given by the tag (keyboard: the focused view);
+//   - calls PasteIntoSelected for Ctrl+V, SelectAllListItems for Ctrl+A;
+//   - listens to NodeSelected (title strip) and NodeRenamed.
+//
+// Clipboard entries: "OPER_TYPE=<0 cut|1 copy>;OBJECT_TYPE=<type>;ID=<id>" (clipboardentry.h).
+class TProjectTree : public QObject, public TProjectView {
+    Q_OBJECT
+
+public:
+    enum class Side { List = 0, Tree = 1 };
+
+    // Registers itself as the document's view; the destructor unregisters it.
+    TProjectTree(TSetupData& data, QTreeWidget* treeView, QTreeWidget* listView,
+                 QObject* parent = nullptr);
+    ~TProjectTree() override;
+
+    // The tree of a document (its view when that is a TProjectTree), else null.
+    static TProjectTree* of(const TSetupData& data);
+
+    TSetupData& SetupData() const { return m_data; }
+    QTreeWidget* TreeView() const { return m_treeView; }
+    QTreeWidget* ListView() const { return m_listView; }
+
+    // --- Images ----------------------------------------------------------------------------
+    // The fixed shared images (commonimages.h). TempImages: the common images followed by icons
+    // taken from files; the main list shows either list.
+    const QList<QIcon>& CommonImages() const;
+    const QList<QIcon>& TempImages() const { return m_tempImages; }
+    // Replaces TempImages with a copy of CommonImages.
+    void ResetTempImages();
+    // Appends an icon to TempImages and returns its index.
+    int AddTempImage(const QIcon& icon);
+    // Makes TempImages (true) or CommonImages (false) the main list's small image list.
+    void SetListUsesTempImages(bool useTemp);
+    bool ListUsesTempImages() const { return m_listUsesTemp; }
+    // The image list of a view: the list's current one for the main list, else CommonImages.
+    const QList<QIcon>& ImagesOf(const QTreeWidget* view) const;
+
+    // Index of the small shell icon of the file's type (by extension; the file need not exist),
+    // added to TempImages; typeName receives the shell's type name (at most 80 characters).
+    int FileTypeImage(const QString& fileName, QString* typeName = nullptr);
+    // List image of a shortcut (icon index, target row id, icon file row id, URL).
+    int ShortcutImage(int iconIndex, int targetId, int iconFileId, const QString& url);
+    // Icon number `index` of an executable or icon file when it holds more icons; else null.
+    static QIcon IconFromFile(const QString& fileName, int index);
+
+    // --- TProjectView ------------------------------------------------------------------------
+    void rebuildTree() override;
+    void refreshSelection() override;
+    QString packagePath(int packageId) const override;
+
+    // --- Selection ---------------------------------------------------------------------------
+    TSetupObject* SelectedObject() const;
+    // Makes the node current and selected (fills the list).
+    void SelectNode(QTreeWidgetItem* node);
+    // The up-one-level row of the list (image 12).
+    static bool IsUpOneLevel(const QTreeWidgetItem* item);
+    // Selected list items in list order, without the up-one-level row.
+    QList<QTreeWidgetItem*> SelectedListItems() const;
+
+    // --- Context menu --------------------------------------------------------------------------
+    void SetCommonActions(QAction* cut, QAction* copy, QAction* del);
+    // The menu for a right click at `pos` (viewport coordinates) of one side: the node's own
+    // entries, a separator when not empty, the common actions and the paste entry. Null when no
+    // menu is shown (the up-one-level row). The caller owns the menu.
+    QMenu* CreateContextMenu(Side side, const QPoint& pos, QWidget* parent = nullptr);
+    // The paste entry's text (key Paste).
+    QString PasteText() const;
+
+    // --- Commands ----------------------------------------------------------------------------
+    void Cut(Side side);
+    void Copy(Side side);
+    void Delete(Side side);
+    // Paste into the selected tree node if it accepts the clipboard (Ctrl+V).
+    bool CanPasteIntoSelected() const;
+    void PasteIntoSelected();
+    void SelectAllListItems();
+
+    // --- Double click and rename -------------------------------------------------------------
+    void TreeDoubleClicked();
+    void ListDoubleClicked(QTreeWidgetItem* item);
+    // Whether the element may be edited in place now.
+    bool CanRename(const QTreeWidget* view, const QTreeWidgetItem* item) const;
+    // End of an in-place edit: runs the object's SetCaption. A refusal restores the old caption
+    // (GetCaption) and shows the error's message through ErrorDisplay.
+    void RenameFinished(QTreeWidget* view, QTreeWidgetItem* item, const QString& text);
+
+    // --- Drag and drop -----------------------------------------------------------------------
+    // Whether the selection of `source` may be dropped on `target` of `targetView`, and the drop
+    // itself. Both keep ClipboardEntries as they were.
+    bool CanDrop(Side source, QTreeWidget* targetView, QTreeWidgetItem* target);
+    bool Drop(Side source, QTreeWidget* targetView, QTreeWidgetItem* target);
+
+    // Shows an error message (application title, error icon). Replaceable (tests).
+    std::function<void(const QString& message)> ErrorDisplay;
+
+signals:
+    // The selected tree node changed and the list was filled.
+    void NodeSelected(QTreeWidgetItem* node);
+    // A tree node's in-place rename was accepted.
+    void NodeRenamed(QTreeWidgetItem* node);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onCurrentChanged(QTreeWidgetItem* current);
+    void showContextMenu(Side side, const QPoint& pos);
+    void clipboardFrom(Side side, int operation);
+    QTreeWidgetItem* dragSourceNode() const;
+    void updateListIcons();
+
+    TSetupData& m_data;
+    QTreeWidget* m_treeView;
+    QTreeWidget* m_listView;
+    QList<QIcon> m_tempImages;
+    bool m_listUsesTemp = false;
+    QAction* m_actCut = nullptr;
+    QAction* m_actCopy = nullptr;
+    QAction* m_actDelete = nullptr;
+};
