@@ -16,21 +16,35 @@ bool isNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
+// Stored and coerced values are either invalid (null) or of their field's type.
+bool isStoredNull(const QVariant& v) {
+    return !v.isValid();
+}
+
+// Values in rows are normalised by coerce(): integers are qint32, booleans bool, texts QString.
+// Reading them in place avoids the conversions of QVariant's accessors.
+qint32 intOf(const QVariant& v) {
+    return v.typeId() == QMetaType::Int ? *static_cast<const qint32*>(v.constData()) : v.toInt();
+}
+
 int compareValues(const QVariant& a, const QVariant& b, TFieldType type) {
-    const bool an = isNullValue(a);
-    const bool bn = isNullValue(b);
+    const bool an = isStoredNull(a);
+    const bool bn = isStoredNull(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     switch (type) {
     case TFieldType::Integer: {
-        const qint32 x = a.toInt();
-        const qint32 y = b.toInt();
+        const qint32 x = intOf(a);
+        const qint32 y = intOf(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     case TFieldType::Boolean:
         return int(a.toBool()) - int(b.toBool());
     case TFieldType::String:
     case TFieldType::Memo:
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+            return QString::compare(*static_cast<const QString*>(a.constData()),
+                                    *static_cast<const QString*>(b.constData()), Qt::CaseSensitive);
         return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
     }
     return 0;
@@ -405,28 +419,11 @@ void TMemTable::edit() {
     m_state = State::Edit;
 }
 
-void TMemTable::checkUnique(const Row& candidate, const Row* self) const {
-    for (size_t i = 1; i < m_orders.size(); ++i) {
-        const Order& o = *m_orders[i];
-        if (!o.unique)
-            continue;
-        Row probe;
-        probe.seq = 0;
-        probe.values = candidate.values;
-        for (auto it = o.rows.lower_bound(&probe); it != o.rows.end(); ++it) {
-            if (o.compareKeys(**it, candidate) != 0)
-                break;
-            if (*it != self)
-                throw EDatabaseError(QStringLiteral("Key violation."));
-        }
-    }
-}
-
 void TMemTable::insertIntoOrders(Row* row) {
     for (auto& o : m_orders)
         o->rows.insert(row);
     if (m_idSlot >= 0 && !isNullValue(row->values[m_idSlot]))
-        m_byId.emplace(row->values[m_idSlot].toInt(), row);
+        m_byId.emplace(intOf(row->values[m_idSlot]), row);
 }
 
 void TMemTable::eraseFromOrders(Row* row) {
@@ -434,7 +431,7 @@ void TMemTable::eraseFromOrders(Row* row) {
     for (auto& o : m_orders)
         o->rows.erase(row);
     if (m_idSlot >= 0 && !isNullValue(row->values[m_idSlot])) {
-        auto range = m_byId.equal_range(row->values[m_idSlot].toInt());
+        auto range = m_byId.equal_range(intOf(row->values[m_idSlot]));
         for (auto it = range.first; it != range.second; ++it)
             if (it->second == row) {
                 m_byId.erase(it);
@@ -443,22 +440,57 @@ void TMemTable::eraseFromOrders(Row* row) {
     }
 }
 
+bool TMemTable::insertChecked(Row* row) {
+    // Insert into every order; a unique order refuses a neighbour with the same key. On refusal
+    // the row is taken out of the orders it already entered.
+    size_t done = 0;
+    bool clash = false;
+    for (; done < m_orders.size(); ++done) {
+        Order& o = *m_orders[done];
+        const auto it = o.rows.insert(row).first;
+        if (o.unique) {
+            if (it != o.rows.begin() && o.compareKeys(**std::prev(it), *row) == 0)
+                clash = true;
+            const auto after = std::next(it);
+            if (after != o.rows.end() && o.compareKeys(**after, *row) == 0)
+                clash = true;
+            if (clash) {
+                o.rows.erase(it);
+                break;
+            }
+        }
+    }
+    if (clash) {
+        for (size_t i = 0; i < done; ++i)
+            m_orders[i]->rows.erase(row);
+        return false;
+    }
+    if (m_idSlot >= 0 && !isStoredNull(row->values[m_idSlot]))
+        m_byId.emplace(intOf(row->values[m_idSlot]), row);
+    return true;
+}
+
 void TMemTable::post() {
     if (m_state == State::Browse)
         return;
-    Row candidate;
-    candidate.values = m_buffer;
     if (m_state == State::Insert) {
-        checkUnique(candidate, nullptr);
-        auto* row = new Row{m_nextSeq++, std::move(candidate.values)};
-        insertIntoOrders(row);
+        auto* row = new Row{m_nextSeq, std::move(m_buffer)};
+        if (!insertChecked(row)) {
+            m_buffer = std::move(row->values);
+            delete row;
+            throw EDatabaseError(QStringLiteral("Key violation."));
+        }
+        ++m_nextSeq;
         ++m_rowCount;
         m_current = row;
     } else {
-        checkUnique(candidate, m_current);
         eraseFromOrders(m_current);
-        m_current->values = std::move(candidate.values);
-        insertIntoOrders(m_current);
+        std::swap(m_current->values, m_buffer);
+        if (!insertChecked(m_current)) {
+            std::swap(m_current->values, m_buffer);
+            insertIntoOrders(m_current);
+            throw EDatabaseError(QStringLiteral("Key violation."));
+        }
     }
     m_eof = m_bof = false;
     m_state = State::Browse;

@@ -168,7 +168,7 @@ private:
     void requireRow() const;
     void insertIntoOrders(Row* row);
     void eraseFromOrders(Row* row);
-    void checkUnique(const Row& candidate, const Row* self) const;
+    bool insertChecked(Row* row);
     Order& activeOrder() const;
     std::vector<Row*> candidates(const std::vector<int>& fields, const QVariantList& values,
                                  bool caseInsensitive, bool& exact) const;

@@ -99,24 +99,32 @@ qint32 maxIdIn(const TMemTable& t) {
 
 } // namespace
 
-void MergeTableSnapshot(TMemTable& target, const TMemTable& stored) {
+void MergeTableSnapshot(TMemTable& target, const TStoredTable& stored) {
     target.emptyTable();
     // Pairs of (target field, stored field) for the data fields both tables have.
-    std::vector<std::pair<int, int>> pairs;
-    const std::vector<int> storedFields = stored.dataFieldIndexes();
+    std::vector<std::pair<int, size_t>> pairs;
     for (int fi : target.dataFieldIndexes()) {
-        const int si = stored.fieldIndex(target.fieldDefs()[fi].name);
-        if (si < 0 || stored.fieldDefs()[si].lookup)
-            continue;
-        const auto pos = std::find(storedFields.begin(), storedFields.end(), si);
-        pairs.emplace_back(fi, int(pos - storedFields.begin()));
+        const QString& name = target.fieldDefs()[fi].name;
+        for (int si = 0; si < stored.fields.size(); ++si)
+            if (stored.fields[si].name.compare(name, Qt::CaseInsensitive) == 0) {
+                pairs.emplace_back(fi, size_t(si));
+                break;
+            }
     }
-    stored.forEachRow([&](const std::vector<QVariant>& values) {
+    for (const auto& values : stored.rows) {
         target.append();
-        for (const auto& [fi, slot] : pairs)
-            target.setValueAt(fi, values[size_t(slot)]);
+        for (const auto& [fi, si] : pairs)
+            target.setValueAt(fi, values[si]);
         target.post();
-    });
+    }
+}
+
+void MergeTableSnapshot(TMemTable& target, const TMemTable& stored) {
+    TStoredTable copy;
+    for (int fi : stored.dataFieldIndexes())
+        copy.fields.append(stored.fieldDefs()[fi]);
+    stored.forEachRow([&](const std::vector<QVariant>& values) { copy.rows.push_back(values); });
+    MergeTableSnapshot(target, copy);
 }
 
 double TProjectFile::versionNumber(const QString& text) {
@@ -130,8 +138,9 @@ double TProjectFile::versionNumber(const QString& text) {
 void TProjectFile::save(QIODevice& out) {
     TSetupData& d = m_data;
     d.SetParam(QString::fromLatin1(MaxIdParam), QString::number(d.IdCounter()));
-    d.SetParam(QString::fromLatin1(VersionParam),
-               d.InterVersion().isEmpty() ? QString::fromLatin1(FallbackVersion) : d.InterVersion());
+    d.SetParam(QString::fromLatin1(VersionParam), d.InterVersion().isEmpty()
+                                                      ? QString::fromLatin1(FallbackVersion)
+                                                      : d.InterVersion());
     d.SetParam(QString::fromLatin1(SetupIconParam),
                d.SetupIcon().isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"));
     d.SetParam(QString::fromLatin1(UninstallIconParam),
@@ -168,11 +177,11 @@ void TProjectFile::load(QIODevice& in) {
         auxText = AnsiCodec::decode(readSection(in));
 
     const QList<TMemTable*> tables = d.ProjectTables();
-    std::vector<std::unique_ptr<TMemTable>> stored(tables.size());
+    std::vector<std::unique_ptr<TStoredTable>> stored(tables.size());
     for (int i = 0; i < tables.size(); ++i) {
         if (i == OptionalsTableIndex && version < OptionalsVersion)
             continue;
-        stored[size_t(i)] = TableSnapshot::load(readSection(in), tables[i]->name());
+        stored[size_t(i)] = std::make_unique<TStoredTable>(TableSnapshot::read(readSection(in)));
     }
     const bool hasSetupIcon = paramOf(lines, QString::fromLatin1(SetupIconParam), &present) == "Y";
     const bool hasUninstallIcon =

@@ -7,11 +7,13 @@
 #include <memory>
 
 class TMemTable;
+struct TStoredTable;
 class TSetupData;
 
 // Fills `target` (emptied first, keeping its own definitions) with the rows of `stored`: each
 // row is appended (running the append defaults) and every field of `target` that `stored` also
 // has, matched by name without regard to case, takes the stored value, null included.
+void MergeTableSnapshot(TMemTable& target, const TStoredTable& stored);
 void MergeTableSnapshot(TMemTable& target, const TMemTable& stored);
 
 // Reader and writer of the project file (see docs/project-file.md).

@@ -4,6 +4,7 @@
 #include "memtable.h"
 #include "snapshotformat.h"
 
+#include <QSet>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -153,7 +154,7 @@ QByteArray save(const TMemTable& table) {
     return w.data();
 }
 
-std::unique_ptr<TMemTable> load(const QByteArray& image, const QString& tableName) {
+TStoredTable read(const QByteArray& image) {
     if (image.size() < HeaderSize + 4 + CrcSize)
         throw EStreamError(QStringLiteral("Table snapshot is truncated"));
     if (!image.startsWith(QByteArray(Magic, 4)))
@@ -213,42 +214,53 @@ std::unique_ptr<TMemTable> load(const QByteArray& image, const QString& tableNam
     if (qsizetype(rowCount) * qMax<qsizetype>(nullBytes, 1) > r.left())
         throw EStreamError(QStringLiteral("Table snapshot is damaged: row count too large"));
 
-    auto table = std::make_unique<TMemTable>(tableName);
-    TMemTable& loaded = *table;
-    try {
-        loaded.setDefinitions(defs);
-    } catch (const EDatabaseError& e) {
-        throw EStreamError(QStringLiteral("Table snapshot is damaged: %1").arg(e.message()));
-    }
+    TStoredTable stored;
+    QSet<QString> names;
+    for (const TFieldDef& def : defs)
+        names.insert(def.name.toLower());
+    if (names.size() != defs.size())
+        throw EStreamError(QStringLiteral("Table snapshot is damaged: duplicate field names"));
+    stored.fields = defs;
+    stored.rows.reserve(rowCount);
     for (quint32 row = 0; row < rowCount; ++row) {
         const QByteArray nulls = r.bytes(nullBytes, "row");
-        loaded.append();
+        std::vector<QVariant> values(fieldCount);
         for (quint32 i = 0; i < fieldCount; ++i) {
             if (quint8(nulls[qsizetype(i / 8)]) & (1u << (i % 8)))
                 continue;
-            QVariant v;
             switch (defs[int(i)].type) {
             case TFieldType::Integer:
-                v = QVariant(qint32(r.u32("integer value")));
+                values[i] = QVariant(qint32(r.u32("integer value")));
                 break;
             case TFieldType::Boolean:
-                v = QVariant(r.u8("boolean value") != 0);
+                values[i] = QVariant(r.u8("boolean value") != 0);
                 break;
             case TFieldType::String:
             case TFieldType::Memo: {
                 const quint32 len = r.u32("text length");
-                v = QVariant(QString::fromUtf8(r.bytes(qsizetype(len), "text value")));
+                values[i] = QVariant(QString::fromUtf8(r.bytes(qsizetype(len), "text value")));
                 break;
             }
             }
-            loaded.setValueAt(int(i), v);
         }
-        loaded.post();
+        stored.rows.push_back(std::move(values));
     }
     if (r.left() != 0)
         throw EStreamError(
             QStringLiteral("Table snapshot is damaged: unexpected bytes at its end"));
+    return stored;
+}
 
+std::unique_ptr<TMemTable> load(const QByteArray& image, const QString& tableName) {
+    const TStoredTable stored = read(image);
+    auto table = std::make_unique<TMemTable>(tableName);
+    table->setDefinitions(stored.fields);
+    for (const auto& values : stored.rows) {
+        table->append();
+        for (int i = 0; i < stored.fields.size(); ++i)
+            table->setValueAt(i, values[size_t(i)]);
+        table->post();
+    }
     return table;
 }
 
