@@ -2,17 +2,18 @@
 
 #include "project/projectview.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QTreeWidget>
 
 #include <functional>
 
-class QAction;
 class QMenu;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TSetupData;
 class TSetupObject;
 
@@ -48,8 +49,8 @@ public:
     static TProjectTree* of(const TSetupData& data);
 
     TSetupData& SetupData() const { return m_data; }
-    QTreeWidget* TreeView() const { return m_treeView; }
-    QTreeWidget* ListView() const { return m_listView; }
+    QTreeWidget* TreeView() const { return m_treeView.data(); }
+    QTreeWidget* ListView() const { return m_listView.data(); }
 
     // --- Images ----------------------------------------------------------------------------
     // The fixed shared images (commonimages.h). TempImages: the common images followed by icons
@@ -65,6 +66,8 @@ public:
     bool ListUsesTempImages() const { return m_listUsesTemp; }
     // The image list of a view: the list's current one for the main list, else CommonImages.
     const QList<QIcon>& ImagesOf(const QTreeWidget* view) const;
+    // The same for any view: through the project tree that shows it, else CommonImages.
+    static const QList<QIcon>& ImagesOfView(const QTreeWidget* view);
 
     // Index of the small shell icon of the file's type (by extension; the file need not exist),
     // added to TempImages; typeName receives the shell's type name (at most 80 characters).
@@ -89,6 +92,9 @@ public:
     QList<QTreeWidgetItem*> SelectedListItems() const;
 
     // --- Context menu --------------------------------------------------------------------------
+    // The window's cut, copy and delete actions: their triggered signal runs Cut / Copy / Delete
+    // on the side given by their data() (the tag: 1 tree, 0 list). Context menus set the tag and
+    // the enabled state for the menu's node; after a menu closes all three are enabled again.
     void SetCommonActions(QAction* cut, QAction* copy, QAction* del);
     // The menu for a right click at `pos` (viewport coordinates) of one side: the node's own
     // entries, a separator when not empty, the common actions and the paste entry. Null when no
@@ -123,6 +129,15 @@ public:
 
     // Shows an error message (application title, error icon). Replaceable (tests).
     std::function<void(const QString& message)> ErrorDisplay;
+    // Dropping a command on another command of the list reorders the commands; the commands
+    // heading's classes install this.
+    std::function<void(TSetupObject* dragged, TSetupObject* target)> ReorderCommands;
+
+    // --- For node objects --------------------------------------------------------------------
+    // A list item that shows (does not own) `obj`; it is removed when `obj` is destroyed.
+    void RegisterSharedListItem(TSetupObject* obj, QTreeWidgetItem* item);
+    void ClearSharedListItems();
+    void ObjectDestroyed(TSetupObject* obj);
 
 signals:
     // The selected tree node changed and the list was filled.
@@ -137,15 +152,20 @@ private:
     void onCurrentChanged(QTreeWidgetItem* current);
     void showContextMenu(Side side, const QPoint& pos);
     void clipboardFrom(Side side, int operation);
-    QTreeWidgetItem* dragSourceNode() const;
+    bool dropAllowed(Side source, QTreeWidget* targetView, QTreeWidgetItem* target);
+    bool treeContains(const QTreeWidgetItem* item) const;
+    bool handleDragEvent(QTreeWidget* view, QEvent* event);
     void updateListIcons();
 
     TSetupData& m_data;
-    QTreeWidget* m_treeView;
-    QTreeWidget* m_listView;
+    QPointer<QTreeWidget> m_treeView;
+    QPointer<QTreeWidget> m_listView;
     QList<QIcon> m_tempImages;
+    QHash<QString, int> m_typeImages;     // extension -> TempImages index
+    QHash<QString, int> m_shortcutImages; // extension -> TempImages index (with overlay)
     bool m_listUsesTemp = false;
-    QAction* m_actCut = nullptr;
-    QAction* m_actCopy = nullptr;
-    QAction* m_actDelete = nullptr;
+    QMultiHash<const TSetupObject*, QTreeWidgetItem*> m_sharedItems;
+    QPointer<QAction> m_actCut;
+    QPointer<QAction> m_actCopy;
+    QPointer<QAction> m_actDelete;
 };

@@ -1,0 +1,260 @@
+#include "optionalnodes.h"
+
+#include "clipboardentry.h"
+#include "commonimages.h"
+#include "folderrules.h"
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+#include "projecttree.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+// Locates a row by id with the table's filter removed.
+bool locateId(TMemTable* table, int id) {
+    if (!table)
+        return false;
+    table->setFiltered(false);
+    return table->locate(QStringLiteral("id"), id);
+}
+
+QString fileNamePart(const QString& path) {
+    return path.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+// --- TsoOptionals ------------------------------------------------------------------------------
+
+TsoOptionals::TsoOptionals(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoOptionals::GetCaption() {
+    return {};
+}
+
+void TsoOptionals::SetCaption(const QString& caption) {
+    TSoGroup::SetCaption(caption);
+}
+
+void TsoOptionals::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    if (!node)
+        return;
+    node->setText(0, GetText(QStringLiteral("Optional"), QStringLiteral("可选项")));
+    if (auto* item = dynamic_cast<TSoItem*>(node))
+        item->setImages(CommonImages::Optionals, CommonImages::Optionals);
+    SetOptions(SoOption::Paste);
+}
+
+void TsoOptionals::BuildMenu(QMenu* menu) {
+    TSoGroup::BuildMenu(menu);
+}
+
+void TsoOptionals::FillList(QTreeWidget* listView) {
+    TSoGroup::FillList(listView);
+    if (!listView)
+        return;
+    TProjectTree* tree = Tree();
+    if (tree) {
+        tree->ResetTempImages();
+        tree->SetListUsesTempImages(true);
+    }
+    TSetupData& data = SetupData();
+    TMemTable* optionals = data.Optionals();
+    if (!optionals)
+        return;
+    QList<QPair<int, int>> rows;
+    optionals->setFiltered(false);
+    for (optionals->first(); !optionals->eof(); optionals->next())
+        rows.append({optionals->asInteger(QStringLiteral("id")),
+                     optionals->asInteger(QStringLiteral("ObjectType"))});
+    for (const auto& row : rows) {
+        auto* optional = new TsoOptional(data);
+        optional->SetId(row.first);
+        optional->SetObjectType(row.second);
+        auto* item = new TSoItem(listView);
+        optional->Attach(item);
+    }
+}
+
+bool TsoOptionals::CanPaste() {
+    for (const TClipboardEntry& e : TClipboardEntry::parseAll(SetupData().ClipboardEntries()))
+        if (e.objectType != SoType::RegistryValue)
+            return true;
+    return false;
+}
+
+void TsoOptionals::Paste(QObject* sender) {
+    TSoGroup::Paste(sender);
+    TMemTable* optionals = SetupData().Optionals();
+    if (!optionals)
+        return;
+    for (const TClipboardEntry& e : TClipboardEntry::parseAll(SetupData().ClipboardEntries())) {
+        if (e.objectType == SoType::RegistryValue || locateId(optionals, e.id))
+            continue;
+        optionals->append();
+        optionals->setValue(QStringLiteral("id"), e.id);
+        optionals->setValue(QStringLiteral("ObjectType"), e.objectType);
+        optionals->post();
+    }
+}
+
+// --- TsoOptional -------------------------------------------------------------------------------
+
+TsoOptional::TsoOptional(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
+
+QString TsoOptional::GetCaption() {
+    return {};
+}
+
+void TsoOptional::SetCaption(const QString& caption) {
+    TSetupObject::SetCaption(caption);
+}
+
+void TsoOptional::OpenProperties(QObject* sender) {
+    TSetupObject::OpenProperties(sender);
+}
+
+void TsoOptional::BuildMenu(QMenu* menu) {
+    TSetupObject::BuildMenu(menu);
+}
+
+void TsoOptional::Attach(QTreeWidgetItem* node) {
+    TSetupObject::Attach(node);
+    SetOptions(SoOption::Delete);
+    if (!node)
+        return;
+    TSetupData& data = SetupData();
+    TProjectTree* tree = Tree();
+    const int id = Id();
+    int image = -1;
+    QString caption;
+    QString kindKey, kindDefault;
+    bool found = false;
+    bool kindAlways = false;
+
+    switch (m_objectType) {
+    case SoType::Package:
+        kindKey = QStringLiteral("Package"), kindDefault = QStringLiteral("可选包");
+        kindAlways = true;
+        if (locateId(data.Packages(), id)) {
+            found = true;
+            image = CommonImages::Folder;
+            caption = data.GetPackagePath(id);
+        }
+        break;
+    case SoType::Folder:
+        kindKey = QStringLiteral("Folder"), kindDefault = QStringLiteral("文件夹");
+        kindAlways = true;
+        if (locateId(data.Folders(), id)) {
+            found = true;
+            image = CommonImages::Folder;
+            caption = TFolderRules(data).displayPath(id);
+        }
+        break;
+    case SoType::File:
+        kindKey = QStringLiteral("File"), kindDefault = QStringLiteral("文件");
+        kindAlways = true;
+        if (locateId(data.Files(), id)) {
+            found = true;
+            caption = data.Files()->asString(QStringLiteral("file_name"));
+            if (tree)
+                image = tree->FileTypeImage(caption);
+        }
+        break;
+    case SoType::ShortCut:
+        kindKey = QStringLiteral("Shortcut"), kindDefault = QStringLiteral("快捷方式");
+        kindAlways = true;
+        if (locateId(data.ShortCuts(), id)) {
+            found = true;
+            TMemTable* s = data.ShortCuts();
+            const int folder = s->asInteger(QStringLiteral("folder_id"));
+            const QString name = s->asString(QStringLiteral("DisplayName"));
+            const int iconIndex = s->asInteger(QStringLiteral("icon_index"));
+            const int target = s->asInteger(QStringLiteral("target_id"));
+            const int iconFile = s->asInteger(QStringLiteral("Icon_file_id"));
+            const QString url = s->asString(QStringLiteral("URL"));
+            caption = TFolderRules(data).displayPath(folder) + QLatin1Char('\\') + name;
+            if (tree)
+                image = tree->ShortcutImage(iconIndex, target, iconFile, url);
+        }
+        break;
+    case SoType::RegistryKey:
+        kindKey = QStringLiteral("RegistryKey"), kindDefault = QStringLiteral("注册表");
+        if (locateId(data.RegistryKeys(), id)) {
+            try {
+                QString root, path;
+                data.GetRegistryKeyPath(id, root, path);
+                caption = root + QLatin1Char('\\') + path;
+                image = CommonImages::Folder;
+                found = true;
+            } catch (const EVexorError&) {
+                // A broken parent chain shows nothing.
+            }
+        }
+        break;
+    case SoType::Command:
+        kindKey = QStringLiteral("Command"), kindDefault = QStringLiteral("操作");
+        if (locateId(data.Commands(), id)) {
+            found = true;
+            TMemTable* c = data.Commands();
+            const int type = c->asInteger(QStringLiteral("type"));
+            image = CommonImages::commandImage(type);
+            caption = data.NamedLists().executeType(c->asInteger(QStringLiteral("ExecuteType"))) +
+                      QLatin1Char(' ') + data.NamedLists().fileActionType(type) + QLatin1Char(' ') +
+                      fileNamePart(c->asString(QStringLiteral("lk_file_name")));
+        }
+        break;
+    case SoType::FileType:
+        kindKey = QStringLiteral("FileType"), kindDefault = QStringLiteral("文件类型");
+        if (locateId(data.FileTypes(), id)) {
+            found = true;
+            image = CommonImages::FileType;
+            caption = data.FileTypes()->asString(QStringLiteral("type_name")) + QLatin1Char('(') +
+                      data.FileTypes()->asString(QStringLiteral("file_ext")) + QLatin1Char(')');
+        }
+        break;
+    case SoType::RunTime:
+        kindKey = QStringLiteral("Runtime"), kindDefault = QStringLiteral("运行库");
+        if (locateId(data.RunTimes(), id)) {
+            found = true;
+            image = CommonImages::RunTime;
+            caption =
+                data.NamedLists().runtimeName(data.RunTimes()->asInteger(QStringLiteral("type")));
+        }
+        break;
+    case SoType::MSDatabase:
+        kindKey = QStringLiteral("MSSQLDB"), kindDefault = QStringLiteral("MSSQL数据库");
+        if (locateId(data.SQLDBs(), id)) {
+            found = true;
+            image = CommonImages::MSDatabase;
+            caption = data.SQLDBs()->asString(QStringLiteral("name"));
+        }
+        break;
+    case SoType::MTSApp:
+        kindKey = QStringLiteral("MTSAPP"), kindDefault = QStringLiteral("COM+应用程序");
+        if (locateId(data.MTSApplications(), id)) {
+            found = true;
+            image = CommonImages::MTSApp;
+            caption = data.MTSApplications()->asString(QStringLiteral("Name"));
+        }
+        break;
+    default:
+        break;
+    }
+
+    node->setText(0, caption);
+    if (auto* item = dynamic_cast<TSoItem*>(node))
+        item->setImages(image, image);
+    if (!kindKey.isEmpty() && (found || kindAlways))
+        node->setText(1, QLatin1Char('\t') + GetText(kindKey, kindDefault));
+}
+
+void TsoOptional::DeleteItem(TSetupData& data, int id) {
+    TMemTable* optionals = data.Optionals();
+    if (locateId(optionals, id))
+        optionals->deleteRow();
+    RemoveListItem<TsoOptional>(data, id);
+}
