@@ -1,5 +1,7 @@
 #include "dictionary.h"
+#include "ansicodec.h"
 #include "errors.h"
+#include "inifile.h"
 #include "memtable.h"
 #include "projectview.h"
 #include "setupdata.h"
@@ -68,6 +70,11 @@ void TSetupData::LoadDictionary(const QString& fileName) {
 void TSetupData::LoadSettings() {
     m_settings.load();
     m_interVersion = m_settings.interVersion();
+    // The single-byte code page of the file formats: [Options] CodePage, default 936 (GBK).
+    const int codePage = TIniFile(m_settings.configFileName(), &m_dictionary)
+                             .readInteger(QStringLiteral("Options"), QStringLiteral("CodePage"), 936);
+    if (!AnsiCodec::setCodePage(codePage))
+        AnsiCodec::setCodePage(936);
     LoadDictionary(m_settings.dictionaryFile());
     if (m_dictionary.fileName().isEmpty())
         LoadDictionary(TDictionary::defaultLanguageFile(m_settings.programFolder()));
