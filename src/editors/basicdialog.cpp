@@ -2,6 +2,8 @@
 
 #include "datasource.h"
 #include "project/errors.h"
+#include "project/look/uiclient.h"
+#include "project/look/uimaster.h"
 #include "project/setupdata.h"
 
 #include <QApplication>
@@ -50,6 +52,9 @@ TfmBasicDialog::TfmBasicDialog(TSetupData& data, QWidget* parent) : QDialog(pare
     buttons->addWidget(m_btnCancel);
     outer->addLayout(buttons);
 
+    // Applied when the subclass is complete (finishCreate) or at the latest when first shown.
+    TUIClient::attach(this, TUIMaster::defaultMaster());
+
     connect(m_btnOk, &QPushButton::clicked, this, [this] { tryAccept(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -62,6 +67,13 @@ QString TfmBasicDialog::text(const QString& key, const QString& def) const {
 
 void TfmBasicDialog::setErrorDisplay(ErrorDisplay display) {
     errorDisplay() = std::move(display);
+}
+
+void TfmBasicDialog::showError(QWidget* dialog, const QString& message) {
+    if (errorDisplay())
+        errorDisplay()(dialog, message);
+    else
+        QMessageBox::warning(dialog, QApplication::applicationDisplayName(), message);
 }
 
 void TfmBasicDialog::loadFromDataSource() {
@@ -81,10 +93,7 @@ bool TfmBasicDialog::tryAccept() {
         checkInput();
     } catch (const EVexorError& e) {
         m_lastError = e.message();
-        if (errorDisplay())
-            errorDisplay()(this, m_lastError);
-        else
-            QMessageBox::warning(this, QApplication::applicationDisplayName(), m_lastError);
+        showError(this, m_lastError);
         return false;
     }
     m_lastError.clear();
@@ -92,7 +101,12 @@ bool TfmBasicDialog::tryAccept() {
     return true;
 }
 
-void TfmBasicDialog::fixSize() {
+void TfmBasicDialog::finishCreate() {
+    // The dialog's client and those of its frames, so the size fits the translated texts.
+    if (TUIClient* client = TUIClient::clientOf(this))
+        client->loaded();
+    for (TUIClient* client : findChildren<TUIClient*>())
+        client->loaded();
     layout()->activate();
     setFixedSize(sizeHint());
 }

@@ -32,13 +32,15 @@ public:
     // What the OK button does: writes the data-aware controls into the bound row, runs the
     // checks; on success closes with the OK result and returns true, on an error shows its
     // message (lastError) and returns false, the dialog staying open.
-    bool tryAccept();
+    Q_INVOKABLE bool tryAccept();
     // Message of the last refused OK; empty after an accepted one.
     const QString& lastError() const { return m_lastError; }
 
     // How refusals are shown: a message box over the dialog unless replaced (tests record them).
     using ErrorDisplay = std::function<void(QWidget* dialog, const QString& message)>;
     static void setErrorDisplay(ErrorDisplay display);
+    // Shows a refusal the way set by setErrorDisplay.
+    static void showError(QWidget* dialog, const QString& message);
 
     // Reads the bound row into the data-aware controls (callers do it after binding and before
     // showing; showEvent does it once if nobody did).
@@ -52,9 +54,10 @@ protected:
     QWidget* body() const { return m_body; }
     // Throws EVexorError to refuse OK. Called after the data-aware controls were written back.
     virtual void checkInput() {}
-    // Fixes the size to the layout's size hint (fixed dialog border). Subclasses call it at the
-    // end of their constructor.
-    void fixSize();
+    // End of the most derived constructor: fixes the size to the layout's size hint (fixed
+    // dialog border) and applies the look (font, colour, translation by the class name), so
+    // that a caption the caller sets afterwards is kept.
+    void finishCreate();
 
     void showEvent(QShowEvent* event) override;
 

@@ -1,7 +1,5 @@
 #include "dialogrunner.h"
 
-#include "basicdialog.h"
-
 #include <QDialog>
 
 namespace Editors {
@@ -23,10 +21,13 @@ bool RunDialog(QDialog& dialog) {
     dialog.setResult(QDialog::Rejected);
     if (!responder()(dialog))
         return false;
-    if (auto* basic = qobject_cast<TfmBasicDialog*>(&dialog))
-        return basic->tryAccept();
+    // The dialog's own OK handler (TfmBasicDialog and TfmSmartImport have one).
+    bool accepted = false;
+    if (QMetaObject::invokeMethod(&dialog, "tryAccept", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, accepted)))
+        return accepted;
     dialog.accept();
-    return dialog.result() == QDialog::Accepted;
+    return true;
 }
 
 } // namespace Editors

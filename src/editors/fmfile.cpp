@@ -1,0 +1,84 @@
+#include "fmfile.h"
+
+#include "datasource.h"
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+TfmFile::TfmFile(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, parent) {
+    setObjectName(QStringLiteral("fmFile"));
+    auto* grid = new QGridLayout(body());
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto* nameLabel = new QLabel(QStringLiteral("文件名"), body());
+    nameLabel->setObjectName(QStringLiteral("LabelFileName"));
+    m_fileName = new QLineEdit(body());
+    m_fileName->setObjectName(QStringLiteral("RzDBButtonEdit1"));
+    m_fileName->setMinimumWidth(320);
+    auto* browse = new QToolButton(body());
+    browse->setObjectName(QStringLiteral("RzDBButtonEdit1Button"));
+    browse->setText(QStringLiteral("..."));
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(2);
+    nameRow->addWidget(m_fileName, 1);
+    nameRow->addWidget(browse);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addLayout(nameRow, 0, 1);
+
+    auto* visible = new QCheckBox(QStringLiteral("可视"), body());
+    visible->setObjectName(QStringLiteral("RzDBCheckBox1"));
+    auto* readOnly = new QCheckBox(QStringLiteral("只读"), body());
+    readOnly->setObjectName(QStringLiteral("RzDBCheckBox2"));
+    auto* reg = new QCheckBox(QStringLiteral("注册组件"), body());
+    reg->setObjectName(QStringLiteral("RzDBCheckBox3"));
+    auto* uninstall = new QCheckBox(QStringLiteral("自动卸载"), body());
+    uninstall->setObjectName(QStringLiteral("RzDBCheckBox4"));
+    auto* checks = new QGridLayout;
+    checks->addWidget(visible, 0, 0);
+    checks->addWidget(readOnly, 0, 1);
+    checks->addWidget(reg, 1, 0);
+    checks->addWidget(uninstall, 1, 1);
+    grid->addLayout(checks, 1, 1);
+
+    auto* replaceLabel = new QLabel(QStringLiteral("文件覆盖选项"), body());
+    replaceLabel->setObjectName(QStringLiteral("LabelReplaceOption"));
+    auto* replace = new QComboBox(body());
+    replace->setObjectName(QStringLiteral("RzDBLookupComboBox1"));
+    grid->addWidget(replaceLabel, 2, 0);
+    grid->addWidget(replace, 2, 1);
+
+    DataSource()->setDataSet(data.Files());
+    DataSource()->bindText(m_fileName, QStringLiteral("file_name"));
+    DataSource()->bindCheck(visible, QStringLiteral("visible"));
+    DataSource()->bindCheck(readOnly, QStringLiteral("readonly"));
+    DataSource()->bindCheck(reg, QStringLiteral("register"));
+    DataSource()->bindCheck(uninstall, QStringLiteral("Uninstall"));
+    DataSource()->bindLookup(replace, QStringLiteral("ReplaceOption"), data.FileReplaceOptions(),
+                             QStringLiteral("id"), QStringLiteral("Name"));
+
+    connect(browse, &QToolButton::clicked, this, &TfmFile::BrowseFile);
+    finishCreate();
+}
+
+void TfmFile::BrowseFile() {
+    const QString current = m_fileName->text();
+    const QString picked = QFileDialog::getOpenFileName(this, QString(), current);
+    if (!picked.isEmpty())
+        m_fileName->setText(QDir::toNativeSeparators(picked));
+}
+
+void TfmFile::checkInput() {
+    if (SetupData().Files()->asString(QStringLiteral("file_name")).isEmpty())
+        throw EVexorError(
+            text(QStringLiteral("BlankFileNameError"), QStringLiteral("文件名不能为空")));
+}

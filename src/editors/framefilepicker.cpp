@@ -1,0 +1,289 @@
+#include "framefilepicker.h"
+
+#include "editorimages.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+#include "project/specialfolders.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kIdRole = Qt::UserRole + 1;
+
+// The file-name part of a stored path (either kind of separator).
+QString fileNamePart(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+// The extension of a stored path with its dot; empty when the name has none.
+QString extensionOf(const QString& path) {
+    const QString name = fileNamePart(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+} // namespace
+
+TFrameFilePicker::TFrameFilePicker(QWidget* parent) : TFrameBasic(parent) {
+    setObjectName(QStringLiteral("FrameFilePicker"));
+
+    m_labelPosition = new QLabel(QStringLiteral("位置"), this);
+    m_labelPosition->setObjectName(QStringLiteral("LabelPosition"));
+    m_labelTarget = new QLabel(QStringLiteral("目标"), this);
+    m_labelTarget->setObjectName(QStringLiteral("LabelTarget"));
+
+    m_comboPosition = new QComboBox(this);
+    m_comboPosition->setObjectName(QStringLiteral("ComboPosition"));
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("TreePosition"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setItemsExpandable(false);
+    m_tree->setColumnCount(1);
+    // The drop-down shows the tree; the combo box shares its model.
+    m_comboPosition->setModel(m_tree->model());
+    m_comboPosition->setView(m_tree);
+    m_comboPosition->setMinimumWidth(260);
+    m_comboPosition->setMaxVisibleItems(16);
+
+    m_comboTarget = new QComboBox(this);
+    m_comboTarget->setObjectName(QStringLiteral("ComboTarget"));
+    m_comboTarget->setMinimumWidth(260);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_labelPosition, 0, 0);
+    grid->addWidget(m_comboPosition, 0, 1);
+    grid->addWidget(m_labelTarget, 1, 0);
+    grid->addWidget(m_comboTarget, 1, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(m_comboPosition, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        QTreeWidgetItem* picked = m_tree->currentItem();
+        if (picked)
+            ChoosePosition(picked);
+    });
+    connect(m_comboTarget, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { userChangedTarget(); });
+}
+
+TFrameFilePicker::~TFrameFilePicker() = default;
+
+TFrameFilePicker::PositionKind TFrameFilePicker::kindOf(const QTreeWidgetItem* entry) {
+    return entry ? PositionKind(entry->data(0, kKindRole).toInt()) : pkNone;
+}
+
+int TFrameFilePicker::idOf(const QTreeWidgetItem* entry) {
+    return entry ? entry->data(0, kIdRole).toInt() : 0;
+}
+
+void TFrameFilePicker::fillPositions() {
+    const QSignalBlocker blocker(m_comboPosition);
+    m_position = nullptr;
+    m_tree->clear();
+    if (!m_data)
+        return;
+    TMemTable* packages = m_data->Packages();
+    packages->setFiltered(false);
+    if (!packages->locate(QStringLiteral("id"), m_packageId))
+        return;
+
+    auto* files = new QTreeWidgetItem(
+        m_tree, {m_data->GetText(QStringLiteral("Files"), QStringLiteral("文件"))});
+    files->setData(0, kKindRole, pkFiles);
+    files->setData(0, kIdRole, m_packageId);
+    files->setIcon(0, EditorImages::filesHeading());
+    addFolders(files, 0);
+
+    if (m_showOther) {
+        auto* other = new QTreeWidgetItem(
+            m_tree, {m_data->GetText(QStringLiteral("Other"), QStringLiteral("其他"))});
+        other->setData(0, kKindRole, pkNone);
+        other->setIcon(0, EditorImages::otherLocation());
+    }
+    m_tree->expandAll();
+}
+
+// Adds the folders of the package whose Parent_id is `parentId` below `parent`, recursively.
+void TFrameFilePicker::addFolders(QTreeWidgetItem* parent, int parentId) {
+    TMemTable* folders = m_data->Folders();
+    QList<QPair<int, QString>> children;
+    folders->setFilter(parentId == 0
+                           ? QStringLiteral("Package_id=%1 and Parent_id=0").arg(m_packageId)
+                           : QStringLiteral("Parent_id=%1").arg(parentId));
+    folders->setFiltered(true);
+    for (folders->first(); !folders->eof(); folders->next())
+        children.append({folders->asInteger(QStringLiteral("id")),
+                         folders->asString(QStringLiteral("DisplayName"))});
+    folders->setFiltered(false);
+
+    for (const auto& [id, name] : children) {
+        auto* entry = new QTreeWidgetItem(parent, {name});
+        entry->setData(0, kKindRole, pkFolder);
+        entry->setData(0, kIdRole, id);
+        entry->setIcon(0, EditorImages::folder());
+        addFolders(entry, id);
+    }
+}
+
+void TFrameFilePicker::selectPosition(QTreeWidgetItem* entry) {
+    const QSignalBlocker blocker(m_comboPosition);
+    m_position = entry;
+    if (!entry) {
+        m_comboPosition->setCurrentIndex(-1);
+        return;
+    }
+    const QModelIndex index = m_tree->indexFromItem(entry);
+    m_comboPosition->setRootModelIndex(index.parent());
+    m_comboPosition->setCurrentIndex(index.row());
+    m_comboPosition->setRootModelIndex(QModelIndex());
+    m_tree->setCurrentItem(entry);
+}
+
+void TFrameFilePicker::fillTargets() {
+    const QSignalBlocker blocker(m_comboTarget);
+    const PositionKind kind = kindOf(m_position);
+    if (m_position && kind != pkNone) {
+        m_comboTarget->setEditable(false);
+        m_comboTarget->clear();
+        if (kind != pkFolder || !m_data)
+            return;
+        const int folderId = idOf(m_position);
+        if (m_allowFolders) {
+            TMemTable* folders = m_data->Folders();
+            folders->setFilter(QStringLiteral("Parent_id=%1").arg(folderId));
+            folders->setFiltered(true);
+            for (folders->first(); !folders->eof(); folders->next())
+                m_comboTarget->addItem(QLatin1Char('[') +
+                                           folders->asString(QStringLiteral("DisplayName")) +
+                                           QLatin1Char(']'),
+                                       folders->asInteger(QStringLiteral("id")));
+            folders->setFiltered(false);
+        }
+        TMemTable* files = m_data->Files();
+        const QString wanted = m_extensions.toUpper();
+        files->setFilter(QStringLiteral("folder_id=%1").arg(folderId));
+        files->setFiltered(true);
+        for (files->first(); !files->eof(); files->next()) {
+            const QString path = files->asString(QStringLiteral("file_name"));
+            if (!wanted.isEmpty()) {
+                const QString ext = extensionOf(path).toUpper();
+                if (ext.isEmpty() || !wanted.contains(ext))
+                    continue;
+            }
+            m_comboTarget->addItem(fileNamePart(path), files->asInteger(QStringLiteral("id")));
+        }
+        files->setFiltered(false);
+        m_comboTarget->setCurrentIndex(-1);
+        return;
+    }
+    // Other locations: a typed or picked text.
+    m_comboTarget->setEditable(true);
+    m_comboTarget->setInsertPolicy(QComboBox::NoInsert);
+    m_comboTarget->clear();
+    m_comboTarget->addItems(filePickerTargets());
+    m_comboTarget->setCurrentIndex(-1);
+    m_comboTarget->setEditText(QString());
+    connect(m_comboTarget->lineEdit(), &QLineEdit::textEdited, this,
+            &TFrameFilePicker::userChangedTarget, Qt::UniqueConnection);
+}
+
+void TFrameFilePicker::SetTarget(int id) {
+    m_filling = true;
+    fillPositions();
+    QTreeWidgetItem* first = m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
+
+    if (id == -2) {
+        QTreeWidgetItem* other = nullptr;
+        for (int i = 0; i < m_tree->topLevelItemCount() && !other; ++i)
+            if (kindOf(m_tree->topLevelItem(i)) == pkNone)
+                other = m_tree->topLevelItem(i);
+        selectPosition(other ? other : first);
+        fillTargets();
+    } else if (id == -1) {
+        selectPosition(first);
+        fillTargets();
+    } else {
+        int positionId = 0;
+        bool found = false;
+        if (m_data) {
+            TMemTable* files = m_data->Files();
+            TMemTable* folders = m_data->Folders();
+            files->setFiltered(false);
+            folders->setFiltered(false);
+            if (files->locate(QStringLiteral("id"), id)) {
+                positionId = files->asInteger(QStringLiteral("folder_id"));
+                found = true;
+            } else if (folders->locate(QStringLiteral("id"), id)) {
+                positionId = folders->asInteger(QStringLiteral("Parent_id"));
+                found = true;
+            }
+        }
+        QTreeWidgetItem* position = nullptr;
+        if (found) {
+            for (QTreeWidgetItemIterator it(m_tree); *it && !position; ++it)
+                if (kindOf(*it) != pkNone && idOf(*it) == positionId)
+                    position = *it;
+        }
+        selectPosition(position ? position : first);
+        fillTargets();
+        if (position) {
+            const QSignalBlocker blocker(m_comboTarget);
+            m_comboTarget->setCurrentIndex(m_comboTarget->findData(id));
+        }
+    }
+    m_filling = false;
+}
+
+int TFrameFilePicker::GetTarget() const {
+    if (!m_position)
+        return -1;
+    const PositionKind kind = kindOf(m_position);
+    if (kind == pkNone)
+        return -2;
+    if (kind != pkFolder || m_comboTarget->currentIndex() < 0)
+        return -1;
+    return m_comboTarget->currentData().toInt();
+}
+
+QString TFrameFilePicker::TargetText() const {
+    return m_comboTarget->currentText();
+}
+
+void TFrameFilePicker::SetTargetText(const QString& text) {
+    const QSignalBlocker blocker(m_comboTarget);
+    if (m_comboTarget->isEditable())
+        m_comboTarget->setEditText(text);
+    else
+        m_comboTarget->setCurrentIndex(m_comboTarget->findText(text));
+}
+
+void TFrameFilePicker::ChoosePosition(QTreeWidgetItem* entry) {
+    // A new position empties the target box without counting as a target change.
+    selectPosition(entry);
+    fillTargets();
+}
+
+void TFrameFilePicker::ChooseTarget(int index) {
+    {
+        const QSignalBlocker blocker(m_comboTarget);
+        m_comboTarget->setCurrentIndex(index);
+    }
+    userChangedTarget();
+}
+
+void TFrameFilePicker::userChangedTarget() {
+    if (m_filling)
+        return;
+    targetChangedByUser();
+    emit TargetChanged();
+}
