@@ -1,0 +1,645 @@
+#include "folderrules.h"
+
+#include "build/peexports.h"
+#include "platform/fileattributes.h"
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+#include "project/specialfolders.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString fId = QStringLiteral("id");
+const QString fPackageId = QStringLiteral("Package_id");
+const QString fParentId = QStringLiteral("Parent_id");
+const QString fName = QStringLiteral("Name");
+const QString fDisplayName = QStringLiteral("DisplayName");
+const QString fUninstallOption = QStringLiteral("UninstallOption");
+const QString fFolderId = QStringLiteral("folder_id");
+const QString fFileName = QStringLiteral("file_name");
+const QString fTargetId = QStringLiteral("target_id");
+const QString fLkPackageId = QStringLiteral("lk_package_id");
+
+// Position of a data field in the value vectors of TMemTable::forEachRow; -1 when missing.
+int dataPosition(const TMemTable& t, const QString& field) {
+    const int index = t.fieldIndex(field);
+    const std::vector<int> data = t.dataFieldIndexes();
+    for (size_t i = 0; i < data.size(); ++i)
+        if (data[i] == index)
+            return int(i);
+    return -1;
+}
+
+int intAt(const std::vector<QVariant>& values, int pos) {
+    return pos >= 0 && size_t(pos) < values.size() ? values[size_t(pos)].toInt() : 0;
+}
+
+} // namespace
+
+TFolderRules::TFolderRules(TSetupData& data, TFolderChangeListener* listener)
+    : m_data(data), m_listener(listener) {}
+
+TMemTable& TFolderRules::folders() const {
+    return *m_data.Folders();
+}
+
+TMemTable& TFolderRules::files() const {
+    return *m_data.Files();
+}
+
+TMemTable& TFolderRules::shortcuts() const {
+    return *m_data.ShortCuts();
+}
+
+bool TFolderRules::locate(TMemTable& t, int id) const {
+    t.setFiltered(false);
+    return t.locate(fId, id);
+}
+
+QString TFolderRules::text(const char* key, const char* def) const {
+    return m_data.GetText(QString::fromLatin1(key), QString::fromUtf8(def));
+}
+
+void TFolderRules::notifyRemoved(int objectType, int id) {
+    if (m_listener)
+        m_listener->rowRemoved(objectType, id);
+}
+
+void TFolderRules::deleteOptional(int id) {
+    TMemTable* optionals = m_data.Optionals();
+    if (optionals && locate(*optionals, id))
+        optionals->deleteRow();
+}
+
+QList<int> TFolderRules::rowIdsWhere(TMemTable& t, const QString& field, int value) const {
+    QList<int> ids;
+    const int idPos = dataPosition(t, fId);
+    const int keyPos = dataPosition(t, field);
+    if (idPos < 0 || keyPos < 0)
+        return ids;
+    t.forEachRow([&](const std::vector<QVariant>& values) {
+        if (intAt(values, keyPos) == value)
+            ids.append(intAt(values, idPos));
+    });
+    return ids;
+}
+
+QList<int> TFolderRules::subfolderIds(int folderId) const {
+    QList<int> ids = rowIdsWhere(folders(), fParentId, folderId);
+    std::sort(ids.begin(), ids.end()); // the tree shows subfolders in id order
+    return ids;
+}
+
+void TFolderRules::collectSubtree(int folderId, QList<int>& out) const {
+    QMultiHash<int, int> children;
+    const int idPos = dataPosition(folders(), fId);
+    const int parentPos = dataPosition(folders(), fParentId);
+    folders().forEachRow([&](const std::vector<QVariant>& values) {
+        children.insert(intAt(values, parentPos), intAt(values, idPos));
+    });
+    QSet<int> seen;
+    QList<int> pending{folderId};
+    while (!pending.isEmpty()) {
+        const int id = pending.takeLast();
+        if (seen.contains(id))
+            continue; // a damaged table with a parent cycle
+        seen.insert(id);
+        out.append(id);
+        pending.append(children.values(id));
+    }
+}
+
+// --- Captions and names ------------------------------------------------------------------------
+
+QString TFolderRules::headingCaption(int folderId) const {
+    if (!locate(folders(), folderId))
+        return QString();
+    const QString name = folders().asString(fName);
+    const int number = specialFolderNumber(name);
+    if (number >= 1 && number < sfCustom)
+        return m_data.NamedLists().specialFolderName(number);
+    return folders().asString(fDisplayName);
+}
+
+QString TFolderRules::displayPath(int folderId) const {
+    QStringList parts;
+    int id = folderId;
+    for (int guard = folders().rowCount() + 1; id != 0 && guard > 0; --guard) {
+        if (!locate(folders(), id))
+            return QString();
+        parts.prepend(folders().asString(fDisplayName));
+        id = folders().asInteger(fParentId);
+    }
+    return parts.join(QLatin1Char('\\'));
+}
+
+bool TFolderRules::isValidFolderName(const QString& name) {
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : name)
+        if (forbidden.contains(c))
+            return false;
+    return true;
+}
+
+bool TFolderRules::renameFolder(int folderId, const QString& caption) {
+    if (!locate(folders(), folderId))
+        return false;
+    const bool custom = folders().asString(fName) == MacroCustom;
+    if (!custom && !isValidFolderName(caption))
+        throw EVexorError(
+            text("FolderNameContainsWrongChar", "文件夹名称不能包括以下字符:/\\:*?\"|<>"));
+    folders().edit();
+    folders().setValue(fDisplayName, caption);
+    folders().post();
+    return true;
+}
+
+// --- Top-level folders ---------------------------------------------------------------------------
+
+bool TFolderRules::hasSpecialFolder(int packageId, int tag) const {
+    const QString macro = specialFolderMacro(tag);
+    if (macro.isEmpty())
+        return false;
+    folders().setFiltered(false);
+    return folders().locate(fPackageId + QLatin1Char(';') + fName, {packageId, macro});
+}
+
+int TFolderRules::addSpecialFolder(int packageId, int tag,
+                                   const std::function<bool()>& editCustom) {
+    const QString macro = specialFolderMacro(tag);
+    if (macro.isEmpty() || hasSpecialFolder(packageId, tag))
+        return 0;
+    TMemTable& t = folders();
+    t.setFiltered(false);
+    t.append();
+    t.setValue(fPackageId, packageId);
+    t.setValue(fParentId, 0);
+    t.setValue(fUninstallOption, 1);
+    t.setValue(fName, macro);
+    t.setValue(fDisplayName, m_data.NamedLists().specialFolderName(tag));
+    if (tag == sfCustom && editCustom) {
+        bool confirmed = false;
+        try {
+            confirmed = editCustom();
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+        if (!confirmed) {
+            t.cancel();
+            return 0;
+        }
+    }
+    if (macro == MacroInstall || macro == MacroCustom)
+        t.setValue(fUninstallOption, 0);
+    t.post();
+    return t.asInteger(fId);
+}
+
+// --- Subfolders ----------------------------------------------------------------------------------
+
+QString TFolderRules::newFolderName(int parentId) const {
+    const QString base = text("NewFolder", "新文件夹");
+    folders().setFiltered(false);
+    QString name = base;
+    for (int n = 1; folders().locate(fParentId + QLatin1Char(';') + fDisplayName, {parentId, name});
+         ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+int TFolderRules::findSubfolder(int parentId, const QString& name) const {
+    folders().setFiltered(false);
+    if (!folders().locate(fParentId + QLatin1Char(';') + fDisplayName, {parentId, name}))
+        return 0;
+    return folders().asInteger(fId);
+}
+
+int TFolderRules::addSubfolder(int parentId, const QString& name, int uninstallOption) {
+    if (const int existing = findSubfolder(parentId, name))
+        return existing;
+    if (!locate(folders(), parentId))
+        throw EVexorError(text("FailToAddFolder", "增加文件夹失败"));
+    const int packageId = folders().asInteger(fPackageId);
+    TMemTable& t = folders();
+    t.append();
+    t.setValue(fName, QVariant());
+    t.setValue(fDisplayName, name);
+    t.setValue(fPackageId, packageId);
+    t.setValue(fParentId, parentId);
+    t.setValue(fUninstallOption, uninstallOption);
+    t.setValue(QStringLiteral("ReadOnly"), false);
+    t.setValue(QStringLiteral("Hidden"), false);
+    t.post();
+    const int id = t.asInteger(fId);
+    if (m_listener)
+        m_listener->folderAdded(parentId, id);
+    return id;
+}
+
+bool TFolderRules::canDropOn(int draggedId, int targetId) const {
+    int id = targetId;
+    for (int guard = folders().rowCount() + 1; id != 0 && guard > 0; --guard) {
+        if (id == draggedId)
+            return false;
+        if (!locate(folders(), id))
+            break;
+        id = folders().asInteger(fParentId);
+    }
+    return true;
+}
+
+// --- Files ---------------------------------------------------------------------------------------
+
+bool TFolderRules::addFile(int folderId, const QString& path, bool caseInsensitive) {
+    if (!folderExists(folderId) || !QFileInfo(path).isFile())
+        return false;
+    files().setFiltered(false);
+    if (files().locate(fFolderId + QLatin1Char(';') + fFileName, {folderId, path}, caseInsensitive))
+        return false;
+    TMemTable& t = files();
+    t.append();
+    try {
+        t.setValue(fFolderId, folderId);
+        t.setValue(fFileName, path);
+        if (t.asString(fFileName) != path) {
+            // Longer than the field holds: a cut path would name another file.
+            t.cancel();
+            return false;
+        }
+        t.setValue(QStringLiteral("readonly"), PlatformFileAttributes::isReadOnly(path));
+        t.setValue(QStringLiteral("visible"), !PlatformFileAttributes::isHidden(path));
+        t.setValue(QStringLiteral("Uninstall"), true);
+        t.setValue(QStringLiteral("ReplaceOption"), 0);
+        t.setValue(QStringLiteral("register"), PeExports::registerOnInstall(path));
+        t.post();
+    } catch (const EVexorError&) {
+        t.cancel();
+        return false;
+    }
+    return true;
+}
+
+int TFolderRules::addFiles(int folderId, const QStringList& paths) {
+    if (!folderExists(folderId))
+        return 0;
+    // One pass over the table instead of a case-insensitive scan per file.
+    QSet<QString> present;
+    const int folderPos = dataPosition(files(), fFolderId);
+    const int namePos = dataPosition(files(), fFileName);
+    files().forEachRow([&](const std::vector<QVariant>& values) {
+        if (intAt(values, folderPos) == folderId)
+            present.insert(values[size_t(namePos)].toString().toCaseFolded());
+    });
+    int added = 0;
+    for (const QString& path : paths) {
+        const QString key = path.toCaseFolded();
+        if (present.contains(key))
+            continue;
+        if (addFile(folderId, path, false)) {
+            present.insert(key);
+            ++added;
+        }
+    }
+    return added;
+}
+
+// --- Shortcuts -----------------------------------------------------------------------------------
+
+int TFolderRules::addShortcut(int folderId, const QString& displayName, int targetId,
+                              int iconFileId, int iconIndex, const QString& params,
+                              const QString& url) {
+    if (!folderExists(folderId))
+        return 0;
+    TMemTable& t = shortcuts();
+    t.setFiltered(false);
+    t.append();
+    t.setValue(fFolderId, folderId);
+    t.setValue(fDisplayName, displayName);
+    t.setValue(fTargetId, targetId);
+    t.setValue(QStringLiteral("Icon_file_id"), iconFileId);
+    t.setValue(QStringLiteral("icon_index"), iconIndex);
+    t.setValue(QStringLiteral("params"), params);
+    t.setValue(QStringLiteral("URL"), url);
+    t.post();
+    return t.asInteger(fId);
+}
+
+int TFolderRules::addShortcutToFile(int fileId) {
+    if (!locate(files(), fileId))
+        return 0;
+    const int folderId = files().asInteger(fFolderId);
+    QString name = text("ShortcutOfFile", "快捷方式 <FILE_NAME>");
+    name.replace(QLatin1String("<FILE_NAME>"), QFileInfo(files().asString(fFileName)).fileName());
+    return addShortcut(folderId, name, fileId, -1, -1, QString(), QString());
+}
+
+int TFolderRules::addUninstallShortcut(int folderId) {
+    QString name = text("UninstallProject", "卸载 <PROJECT>");
+    name.replace(QLatin1String("<PROJECT>"), m_data.ProductName());
+    return addShortcut(folderId, name, -2, -1, -1, QString(), MacroUninstall.toString());
+}
+
+// --- Copy, move, delete --------------------------------------------------------------------------
+
+void TFolderRules::copyFolder(int folderId, int targetFolderId) {
+    if (!canDropOn(folderId, targetFolderId) || !folderExists(targetFolderId))
+        return;
+    if (!locate(folders(), folderId))
+        return;
+    const int option = folders().asInteger(fUninstallOption);
+    const QString name = folders().asString(fDisplayName);
+    // The source's contents as they are before anything is added.
+    const QList<int> subfolders = subfolderIds(folderId);
+    const QList<int> fileIds = rowIdsWhere(files(), fFolderId, folderId);
+    const QList<int> shortcutIds = rowIdsWhere(shortcuts(), fFolderId, folderId);
+    const int copy = addSubfolder(targetFolderId, name, option);
+    for (const int sub : subfolders)
+        copyFolder(sub, copy);
+    for (const int file : fileIds)
+        copyFile(file, copy);
+    for (const int shortcut : shortcutIds)
+        copyShortcut(shortcut, copy);
+}
+
+bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
+    if (!canDropOn(folderId, targetFolderId))
+        return false;
+    if (!locate(folders(), targetFolderId))
+        return false;
+    const int targetPackage = folders().asInteger(fPackageId);
+    if (!locate(folders(), folderId))
+        return false;
+    // Top-level folders stay under their files heading.
+    if (folders().asInteger(fParentId) == 0)
+        return false;
+    const int package = folders().asInteger(fPackageId);
+    const QString name = folders().asString(fDisplayName);
+    if (findSubfolder(targetFolderId, name) != 0)
+        return false;
+
+    if (package != targetPackage) {
+        QList<int> subtree;
+        collectSubtree(folderId, subtree);
+        const QSet<int> inside(subtree.begin(), subtree.end());
+        const int idPos = dataPosition(shortcuts(), fId);
+        const int folderPos = dataPosition(shortcuts(), fFolderId);
+        QList<int> doomed;
+        shortcuts().forEachRow([&](const std::vector<QVariant>& values) {
+            if (inside.contains(intAt(values, folderPos)))
+                doomed.append(intAt(values, idPos));
+        });
+        for (const int id : doomed)
+            deleteShortcut(id);
+        // Subfolders belong to the package of the folder they are in.
+        for (const int id : subtree) {
+            if (id != folderId && locate(folders(), id)) {
+                folders().edit();
+                folders().setValue(fPackageId, targetPackage);
+                folders().post();
+            }
+        }
+    }
+    if (!locate(folders(), folderId))
+        return false;
+    folders().edit();
+    folders().setValue(fPackageId, targetPackage);
+    folders().setValue(fParentId, targetFolderId);
+    folders().post();
+    if (m_listener)
+        m_listener->folderMoved(folderId, targetFolderId);
+    return true;
+}
+
+void TFolderRules::deleteFolder(int folderId) {
+    if (!folderExists(folderId))
+        return;
+    // Children before their parents, as deleting each subfolder first would do, but with one
+    // pass over each table instead of one per folder.
+    QList<int> subtree;
+    collectSubtree(folderId, subtree);
+    const QSet<int> inside(subtree.begin(), subtree.end());
+
+    QList<int> fileIds;
+    QSet<int> fileSet;
+    {
+        const int idPos = dataPosition(files(), fId);
+        const int folderPos = dataPosition(files(), fFolderId);
+        files().forEachRow([&](const std::vector<QVariant>& values) {
+            if (inside.contains(intAt(values, folderPos))) {
+                fileIds.append(intAt(values, idPos));
+                fileSet.insert(intAt(values, idPos));
+            }
+        });
+    }
+    QList<int> shortcutIds;
+    {
+        const int idPos = dataPosition(shortcuts(), fId);
+        const int folderPos = dataPosition(shortcuts(), fFolderId);
+        const int targetPos = dataPosition(shortcuts(), fTargetId);
+        shortcuts().forEachRow([&](const std::vector<QVariant>& values) {
+            if (inside.contains(intAt(values, folderPos)) ||
+                fileSet.contains(intAt(values, targetPos)))
+                shortcutIds.append(intAt(values, idPos));
+        });
+    }
+    QList<int> commandIds;
+    if (TMemTable* commands = m_data.Commands()) {
+        const int idPos = dataPosition(*commands, fId);
+        const int targetPos = dataPosition(*commands, fTargetId);
+        commands->forEachRow([&](const std::vector<QVariant>& values) {
+            if (fileSet.contains(intAt(values, targetPos)))
+                commandIds.append(intAt(values, idPos));
+        });
+        for (const int id : commandIds) {
+            if (locate(*commands, id))
+                commands->deleteRow();
+            deleteOptional(id);
+            notifyRemoved(otCommand, id);
+        }
+    }
+    for (const int id : shortcutIds)
+        deleteShortcut(id);
+    for (const int id : fileIds) {
+        if (locate(files(), id))
+            files().deleteRow();
+        deleteOptional(id);
+        notifyRemoved(otFile, id);
+    }
+    for (auto it = subtree.crbegin(); it != subtree.crend(); ++it) {
+        if (locate(folders(), *it))
+            folders().deleteRow();
+        deleteOptional(*it);
+        notifyRemoved(otFolder, *it);
+    }
+}
+
+void TFolderRules::copyFile(int fileId, int targetFolderId) {
+    if (!folderExists(targetFolderId) || !locate(files(), fileId))
+        return;
+    TMemTable& t = files();
+    const QString name = t.asString(fFileName);
+    QVariantList values;
+    const QStringList copied{QStringLiteral("visible"), QStringLiteral("readonly"),
+                             QStringLiteral("register"), QStringLiteral("Uninstall"),
+                             QStringLiteral("ReplaceOption")};
+    for (const QString& field : copied)
+        values.append(t.value(field));
+    if (t.locate(fFolderId + QLatin1Char(';') + fFileName, {targetFolderId, name}))
+        return;
+    t.append();
+    t.setValue(fFolderId, targetFolderId);
+    t.setValue(fFileName, name);
+    for (int i = 0; i < copied.size(); ++i)
+        t.setValue(copied[i], values[i]);
+    try {
+        t.post();
+    } catch (const EVexorError&) {
+        t.cancel();
+    }
+}
+
+bool TFolderRules::moveFile(int fileId, int targetFolderId) {
+    if (!folderExists(targetFolderId) || !locate(files(), fileId))
+        return false;
+    const QString name = files().asString(fFileName);
+    if (files().locate(fFolderId + QLatin1Char(';') + fFileName, {targetFolderId, name}))
+        return false;
+    locate(files(), fileId);
+    files().edit();
+    files().setValue(fFolderId, targetFolderId);
+    files().post();
+    return true;
+}
+
+void TFolderRules::deleteFile(int fileId) {
+    if (!locate(files(), fileId))
+        return;
+    files().deleteRow();
+    for (const int id : rowIdsWhere(shortcuts(), fTargetId, fileId))
+        deleteShortcut(id);
+    if (TMemTable* commands = m_data.Commands()) {
+        for (const int id : rowIdsWhere(*commands, fTargetId, fileId)) {
+            if (locate(*commands, id))
+                commands->deleteRow();
+            deleteOptional(id);
+            notifyRemoved(otCommand, id);
+        }
+    }
+    deleteOptional(fileId);
+    notifyRemoved(otFile, fileId);
+}
+
+void TFolderRules::copyShortcut(int shortcutId, int targetFolderId) {
+    const int package = folderPackage(targetFolderId);
+    if (package == 0 || !locate(shortcuts(), shortcutId))
+        return;
+    TMemTable& t = shortcuts();
+    if (t.value(fLkPackageId).toInt() != package || t.isNull(fLkPackageId))
+        return;
+    addShortcut(targetFolderId, t.asString(fDisplayName), t.asInteger(fTargetId),
+                t.asInteger(QStringLiteral("Icon_file_id")),
+                t.asInteger(QStringLiteral("icon_index")), t.asString(QStringLiteral("params")),
+                t.asString(QStringLiteral("URL")));
+}
+
+void TFolderRules::moveShortcut(int shortcutId, int targetFolderId) {
+    const int package = folderPackage(targetFolderId);
+    if (package == 0 || !locate(shortcuts(), shortcutId))
+        return;
+    TMemTable& t = shortcuts();
+    if (t.isNull(fLkPackageId) || t.value(fLkPackageId).toInt() != package) {
+        deleteShortcut(shortcutId);
+        return;
+    }
+    t.edit();
+    t.setValue(fFolderId, targetFolderId);
+    t.post();
+}
+
+void TFolderRules::deleteShortcut(int shortcutId) {
+    if (!locate(shortcuts(), shortcutId))
+        return;
+    shortcuts().deleteRow();
+    deleteOptional(shortcutId);
+    notifyRemoved(otShortCut, shortcutId);
+}
+
+void TFolderRules::deleteFilesHeading(int packageId) {
+    QList<int> topLevel;
+    const int idPos = dataPosition(folders(), fId);
+    const int packagePos = dataPosition(folders(), fPackageId);
+    const int parentPos = dataPosition(folders(), fParentId);
+    folders().forEachRow([&](const std::vector<QVariant>& values) {
+        if (intAt(values, packagePos) == packageId && intAt(values, parentPos) == 0)
+            topLevel.append(intAt(values, idPos));
+    });
+    for (const int id : topLevel)
+        deleteFolder(id);
+    TMemTable* packages = m_data.Packages();
+    if (packages && locate(*packages, packageId)) {
+        packages->edit();
+        packages->setValue(QStringLiteral("Files"), false);
+        packages->post();
+    }
+}
+
+// --- Paste ---------------------------------------------------------------------------------------
+
+bool TFolderRules::acceptsEntry(int folderId, int objectType, int id) const {
+    const int package = folderPackage(folderId);
+    if (package == 0)
+        return false;
+    if (objectType == otFolder || objectType == otFile)
+        return true;
+    if (objectType == otShortCut && locate(shortcuts(), id))
+        return !shortcuts().isNull(fLkPackageId) &&
+               shortcuts().value(fLkPackageId).toInt() == package;
+    return false;
+}
+
+void TFolderRules::pasteEntry(int folderId, int op, int objectType, int id) {
+    const bool cut = op == 0;
+    if (op != 0 && op != 1)
+        return;
+    switch (objectType) {
+    case otFolder:
+        if (cut)
+            moveFolder(id, folderId);
+        else
+            copyFolder(id, folderId);
+        break;
+    case otFile:
+        if (cut)
+            moveFile(id, folderId);
+        else
+            copyFile(id, folderId);
+        break;
+    case otShortCut:
+        if (cut)
+            moveShortcut(id, folderId);
+        else
+            copyShortcut(id, folderId);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Row helpers ---------------------------------------------------------------------------------
+
+int TFolderRules::folderPackage(int folderId) const {
+    if (!locate(folders(), folderId))
+        return 0;
+    return folders().asInteger(fPackageId);
+}
+
+bool TFolderRules::folderExists(int folderId) const {
+    return locate(folders(), folderId);
+}

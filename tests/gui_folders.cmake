@@ -1,0 +1,4 @@
+# Folder, file and shortcut nodes of the project tree and the directory import behind them.
+if(TARGET vexor_gui)
+    vexor_add_test(NAME tst_directoryimport SOURCES tst_directoryimport.cpp LIBS vexor_gui)
+endif()
