@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -86,8 +87,19 @@ Result measure(int files, const QString& dir) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const Result a = measure(100000, dir.path());
-    const Result b = measure(200000, dir.path());
+    // The best of three runs of each size keeps other load on the machine out of the figures.
+    const auto best = [&](int files) {
+        Result r = measure(files, dir.path());
+        for (int i = 0; i < 2; ++i) {
+            const Result n = measure(files, dir.path());
+            r.save = std::min(r.save, n.save);
+            r.load = std::min(r.load, n.load);
+            r.gzip = std::min(r.gzip, n.gzip);
+        }
+        return r;
+    };
+    const Result a = best(100000);
+    const Result b = best(200000);
     std::printf("files   bytes      save s  load s  gzip s  save/gzip  load/gzip\n");
     for (const auto& [n, r] : {std::pair{100000, a}, std::pair{200000, b}})
         std::printf("%6d  %9lld  %6.3f  %6.3f  %6.3f  %9.2f  %9.2f\n", n, (long long)r.bytes,

@@ -447,7 +447,8 @@ bool TMemTable::insertChecked(Row* row) {
     bool clash = false;
     for (; done < m_orders.size(); ++done) {
         Order& o = *m_orders[done];
-        const auto it = o.rows.insert(row).first;
+        // Rows mostly arrive in key order (appends, loads), so the end is tried first.
+        const auto it = o.rows.insert(o.rows.end(), row);
         if (o.unique) {
             if (it != o.rows.begin() && o.compareKeys(**std::prev(it), *row) == 0)
                 clash = true;
