@@ -105,11 +105,15 @@ class TSoItem : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
 
-    explicit TSoItem(QTreeWidget* view) : QTreeWidgetItem(view, Type) {}
-    TSoItem(QTreeWidget* view, QTreeWidgetItem* after) : QTreeWidgetItem(view, after, Type) {}
-    explicit TSoItem(QTreeWidgetItem* parent) : QTreeWidgetItem(parent, Type) {}
+    explicit TSoItem(QTreeWidget* view) : QTreeWidgetItem(view, Type) { init(); }
+    TSoItem(QTreeWidget* view, QTreeWidgetItem* after) : QTreeWidgetItem(view, after, Type) {
+        init();
+    }
+    explicit TSoItem(QTreeWidgetItem* parent) : QTreeWidgetItem(parent, Type) { init(); }
     TSoItem(QTreeWidgetItem* parent, QTreeWidgetItem* after)
-        : QTreeWidgetItem(parent, after, Type) {}
+        : QTreeWidgetItem(parent, after, Type) {
+        init();
+    }
     ~TSoItem() override;
 
     // Image indexes into the image list of the item's view (the common images; for the main
@@ -122,6 +126,10 @@ public:
     int selectedIndex() const;
     // Looks the icons up again (after the view's image list changed).
     void refreshIcon();
+
+private:
+    // Editable in place: whether an edit may start is the node object's decision.
+    void init() { setFlags(flags() | Qt::ItemIsEditable); }
 };
 
 // ---------------------------------------------------------------------------------------------
