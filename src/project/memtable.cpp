@@ -2,6 +2,7 @@
 
 #include "ansicodec.h"
 #include "errors.h"
+#include "textconvert.h"
 
 #include <algorithm>
 
@@ -107,14 +108,8 @@ qint32 TField::asInteger() const {
     const QVariant v = asVariant();
     if (isNullValue(v))
         return 0;
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const qint32 n = v.toString().trimmed().toInt(&ok);
-        if (!ok)
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-        return n;
-    }
+    if (v.typeId() == QMetaType::QString)
+        return TextConvert::toInt(v.toString());
     return v.toInt();
 }
 QString TField::asString() const {
@@ -129,18 +124,8 @@ bool TField::asBoolean() const {
     const QVariant v = asVariant();
     if (isNullValue(v))
         return false;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return false;
-        bool ok = false;
-        const qlonglong n = s.toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
-        return n != 0;
-    }
+    if (v.typeId() == QMetaType::QString)
+        return TextConvert::toBool(v.toString());
     return v.toBool();
 }
 void TField::setAsVariant(const QVariant& value) {
@@ -553,29 +538,13 @@ QVariant TMemTable::coerce(int index, const QVariant& value) const {
     const TFieldDef& def = m_fields[index];
     switch (def.type) {
     case TFieldType::Integer: {
-        if (value.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const qint32 n = value.toString().trimmed().toInt(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-            return QVariant(n);
-        }
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(TextConvert::toInt(value.toString()));
         return QVariant(qint32(value.toLongLong()));
     }
     case TFieldType::Boolean: {
-        if (value.typeId() == QMetaType::QString) {
-            const QString s = value.toString().trimmed();
-            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return QVariant(true);
-            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return QVariant(false);
-            bool ok = false;
-            const qlonglong n = s.toLongLong(&ok);
-            if (!ok)
-                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
-            return QVariant(n != 0);
-        }
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(TextConvert::toBool(value.toString()));
         return QVariant(value.toBool());
     }
     case TFieldType::String: {

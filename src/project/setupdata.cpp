@@ -4,6 +4,7 @@
 #include "memtable.h"
 #include "projectview.h"
 #include "sizetext.h"
+#include "textconvert.h"
 
 #include <QFileInfo>
 
@@ -108,16 +109,7 @@ bool TSetupData::boolParam(const QString& name, bool missingValue) {
         SetParam(name, missingValue ? QStringLiteral("True") : QStringLiteral("False"));
         return missingValue;
     }
-    const QString text = Param(name).trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-    return n != 0;
+    return TextConvert::toBool(Param(name));
 }
 
 void TSetupData::setBoolParam(const QString& name, bool value, bool missingValue) {
@@ -130,11 +122,7 @@ void TSetupData::setBoolParam(const QString& name, bool value, bool missingValue
 int TSetupData::intParam(const QString& name, int missingValue) const {
     if (!m_params.contains(name))
         return missingValue;
-    bool ok = false;
-    const int n = Param(name).trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Param(name)));
-    return n;
+    return TextConvert::toInt(Param(name));
 }
 
 bool TSetupData::Uninstall() {
