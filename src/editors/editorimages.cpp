@@ -1,30 +1,32 @@
 #include "editorimages.h"
 
+#include "tree/commonimages.h"
+
 #include <QApplication>
 #include <QStyle>
 
 namespace EditorImages {
 
 namespace {
-QIcon standard(QStyle::StandardPixmap which) {
-    return qApp ? QApplication::style()->standardIcon(which) : QIcon();
+QIcon common(int index) {
+    return CommonImages::images().value(index);
 }
 } // namespace
 
 QIcon filesHeading() {
-    return standard(QStyle::SP_FileDialogDetailedView);
+    return common(CommonImages::FilesHeading);
 }
 QIcon folder() {
-    return standard(QStyle::SP_DirIcon);
+    return common(CommonImages::Folder);
 }
 QIcon otherLocation() {
-    return standard(QStyle::SP_DriveNetIcon);
+    return common(CommonImages::ShortcutText);
 }
 QIcon folderLarge() {
-    return standard(QStyle::SP_DirIcon);
+    return common(CommonImages::Folder);
 }
 QIcon defaultProgram() {
-    return standard(QStyle::SP_ComputerIcon);
+    return qApp ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon) : QIcon();
 }
 
 } // namespace EditorImages

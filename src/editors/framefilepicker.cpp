@@ -1,9 +1,11 @@
 #include "framefilepicker.h"
 
-#include "editorimages.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
+#include "tree/commonimages.h"
+#include "tree/foldernodes.h"
+#include "tree/setupobject.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,9 +15,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-constexpr int kKindRole = Qt::UserRole;
-constexpr int kIdRole = Qt::UserRole + 1;
 
 // The file-name part of a stored path (either kind of separator).
 QString fileNamePart(const QString& path) {
@@ -79,16 +78,21 @@ TFrameFilePicker::TFrameFilePicker(QWidget* parent) : TFrameBasic(parent) {
 TFrameFilePicker::~TFrameFilePicker() = default;
 
 TFrameFilePicker::PositionKind TFrameFilePicker::kindOf(const QTreeWidgetItem* entry) {
-    return entry ? PositionKind(entry->data(0, kKindRole).toInt()) : pkNone;
+    const TSetupObject* object = TSetupObject::objectOf(entry);
+    if (!object)
+        return pkNone;
+    return object->Is<TsoFolder>() ? pkFolder : pkFiles;
 }
 
 int TFrameFilePicker::idOf(const QTreeWidgetItem* entry) {
-    return entry ? entry->data(0, kIdRole).toInt() : 0;
+    const TSetupObject* object = TSetupObject::objectOf(entry);
+    return object ? object->Id() : 0;
 }
 
 void TFrameFilePicker::fillPositions() {
     const QSignalBlocker blocker(m_comboPosition);
     m_position = nullptr;
+    // Clearing the tree frees the node objects bound to its entries.
     m_tree->clear();
     if (!m_data)
         return;
@@ -97,42 +101,19 @@ void TFrameFilePicker::fillPositions() {
     if (!packages->locate(QStringLiteral("id"), m_packageId))
         return;
 
-    auto* files = new QTreeWidgetItem(
-        m_tree, {m_data->GetText(QStringLiteral("Files"), QStringLiteral("文件"))});
-    files->setData(0, kKindRole, pkFiles);
-    files->setData(0, kIdRole, m_packageId);
-    files->setIcon(0, EditorImages::filesHeading());
-    addFolders(files, 0);
+    // The files heading: its node object adds the package's folders below it.
+    auto* files = new TSoItem(m_tree);
+    files->setText(0, m_data->GetText(QStringLiteral("Files"), QStringLiteral("文件")));
+    auto* heading = new TsoFiles(*m_data);
+    heading->SetId(m_packageId);
+    heading->Attach(files);
 
     if (m_showOther) {
-        auto* other = new QTreeWidgetItem(
-            m_tree, {m_data->GetText(QStringLiteral("Other"), QStringLiteral("其他"))});
-        other->setData(0, kKindRole, pkNone);
-        other->setIcon(0, EditorImages::otherLocation());
+        auto* other = new QTreeWidgetItem(m_tree);
+        other->setText(0, m_data->GetText(QStringLiteral("Other"), QStringLiteral("其他")));
+        other->setIcon(0, CommonImages::images().value(CommonImages::ShortcutText));
     }
     m_tree->expandAll();
-}
-
-// Adds the folders of the package whose Parent_id is `parentId` below `parent`, recursively.
-void TFrameFilePicker::addFolders(QTreeWidgetItem* parent, int parentId) {
-    TMemTable* folders = m_data->Folders();
-    QList<QPair<int, QString>> children;
-    folders->setFilter(parentId == 0
-                           ? QStringLiteral("Package_id=%1 and Parent_id=0").arg(m_packageId)
-                           : QStringLiteral("Parent_id=%1").arg(parentId));
-    folders->setFiltered(true);
-    for (folders->first(); !folders->eof(); folders->next())
-        children.append({folders->asInteger(QStringLiteral("id")),
-                         folders->asString(QStringLiteral("DisplayName"))});
-    folders->setFiltered(false);
-
-    for (const auto& [id, name] : children) {
-        auto* entry = new QTreeWidgetItem(parent, {name});
-        entry->setData(0, kKindRole, pkFolder);
-        entry->setData(0, kIdRole, id);
-        entry->setIcon(0, EditorImages::folder());
-        addFolders(entry, id);
-    }
 }
 
 void TFrameFilePicker::selectPosition(QTreeWidgetItem* entry) {

@@ -20,7 +20,8 @@ class TFrameFilePicker : public TFrameBasic {
     Q_OBJECT
 
 public:
-    // What a position entry stands for.
+    // What a position entry stands for: the entry's node object is the package's files heading
+    // (TsoFiles) or a folder (TsoFolder); the other-locations entry has none.
     enum PositionKind { pkNone = 0, pkFiles = 1, pkFolder = 2 };
 
     explicit TFrameFilePicker(QWidget* parent = nullptr);
@@ -48,7 +49,8 @@ public:
 
     QComboBox* ComboPosition() const { return m_comboPosition; }
     QComboBox* ComboTarget() const { return m_comboTarget; }
-    // The position tree shown by ComboPosition's drop-down.
+    // The position tree shown by ComboPosition's drop-down. Its entries own their node objects,
+    // which live no longer than the picker.
     QTreeWidget* PositionTree() const { return m_tree; }
     QTreeWidgetItem* CurrentPosition() const { return m_position; }
 
@@ -70,7 +72,6 @@ protected:
 
 private:
     void fillPositions();
-    void addFolders(QTreeWidgetItem* parent, int parentId);
     void selectPosition(QTreeWidgetItem* entry);
     void fillTargets();
     void userChangedTarget();

@@ -1,0 +1,4 @@
+# Item editors: dialog base, pickers, property dialogs, smart import.
+if(TARGET vexor_gui)
+    vexor_add_test(NAME tst_filepicker SOURCES tst_filepicker.cpp LIBS vexor_gui)
+endif()
