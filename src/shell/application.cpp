@@ -1,0 +1,28 @@
+#include "application.h"
+
+#include "messages.h"
+
+#include "project/errors.h"
+
+#include <exception>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Vexor Installer"));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EVexorError& e) {
+        Messages::ShowError(activeWindow(), e.message());
+    } catch (const std::exception& e) {
+        Messages::ShowError(activeWindow(), QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+bool TApplication::DisplayAvailable() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}

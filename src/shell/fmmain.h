@@ -1,0 +1,135 @@
+#pragma once
+
+#include "project/look/uiclient.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QKeyEvent;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TProjectTree;
+class TRecentFiles;
+class TSetupData;
+class TUIMaster;
+
+// The main window: tool bar, title strip, the project tree (left) and the list of the selected
+// node's children (right), status bar and main menu. It owns the file commands (new, open, save,
+// save as, recent files), the test run, the options and help commands and the keyboard handling
+// of the two views, and asks to save on close. Every command that fails shows its error in an
+// error box; the window stays usable.
+class TfmMain : public QMainWindow, public TUIShowHandler {
+    Q_OBJECT
+
+public:
+    // Builds the window, binds it to `master` (styles and translates it), hands the document the
+    // tree and list, loads the recent files and starts a blank project.
+    TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent = nullptr);
+    // Writes the settings (SaveSettings).
+    ~TfmMain() override;
+
+    TSetupData& SetupData() const { return m_data; }
+    TProjectTree* ProjectTree() const { return m_projectTree; }
+    QTreeWidget* TreeView() const { return m_treeView; }
+    QTreeWidget* ListView() const { return m_listView; }
+    TRecentFiles* RecentFiles() const { return m_recentFiles; }
+    QLabel* LabelTitle() const { return m_labelTitle; }
+    QLabel* StatusPaneFile() const { return m_statusPaneFile; }
+    QMenu* miFileList() const { return m_miFileList; }
+
+    // Path of the project file being edited; empty for a new project.
+    const QString& CurrentFile() const { return m_currentFile; }
+
+    // Opens a project file, makes it the current file and adds it to the recent files. Throws
+    // on failure (the current file stays unchanged).
+    void OpenProjectFile(const QString& path);
+    // Saves (to the current file, or asks for one); false when nothing was saved.
+    bool SaveProject();
+    // Asks for a file name and saves; false when cancelled.
+    bool SaveProjectAs();
+
+    // Window caption "Vexor Installer  " + format version + "[" + product name + "]".
+    QString Caption() const;
+
+    // The show handler (also run by each translation of the window).
+    void FormShow() override;
+
+    // Actions by name.
+    QAction* actNew() const { return m_actNew; }
+    QAction* actOpen() const { return m_actOpen; }
+    QAction* actSave() const { return m_actSave; }
+    QAction* actSaveAs() const { return m_actSaveAs; }
+    QAction* actExit() const { return m_actExit; }
+    QAction* actCut() const { return m_actCut; }
+    QAction* actCopy() const { return m_actCopy; }
+    QAction* actDelete() const { return m_actDelete; }
+    QAction* actTestRun() const { return m_actTestRun; }
+    QAction* actOptions() const { return m_actOptions; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // fmmain_ui.cpp
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createViews();
+    void createStatusBar();
+    QAction* newAction(const char* name, const char* category, const char* caption);
+
+    // fmmain_commands.cpp
+    void connectCommands();
+    void command(const std::function<void()>& fn);
+    void doNew();
+    void doOpen();
+    void doTestRun();
+    void doOptions();
+    void openRecentFile(const QString& path);
+    void openHelpPage(const QString& page);
+    void openHomePage();
+    void openContact();
+    void openWhatsNew();
+    QString makerSetting(const QString& key) const;
+
+    // fmmain.cpp
+    void setCurrentFile(const QString& path);
+    void updateTitle();
+    void updateSaveAction();
+    void nodeSelected(QTreeWidgetItem* node);
+    bool handleViewKey(QTreeWidget* view, QKeyEvent* event);
+    void runCommonAction(QAction* action, QTreeWidget* view);
+
+    TSetupData& m_data;
+    TUIClient* m_client = nullptr;
+    TProjectTree* m_projectTree = nullptr;
+    TRecentFiles* m_recentFiles = nullptr;
+    QString m_currentFile;
+
+    QToolBar* m_toolBar = nullptr;
+    QWidget* m_titleStrip = nullptr;
+    QLabel* m_imgTitle = nullptr;
+    QLabel* m_labelTitle = nullptr;
+    QTreeWidget* m_treeView = nullptr;
+    QTreeWidget* m_listView = nullptr;
+    QLabel* m_statusPaneFile = nullptr;
+    QMenu* m_miFileList = nullptr;
+    QAction* m_actNew = nullptr;
+    QAction* m_actOpen = nullptr;
+    QAction* m_actSave = nullptr;
+    QAction* m_actSaveAs = nullptr;
+    QAction* m_actExit = nullptr;
+    QAction* m_actCut = nullptr;
+    QAction* m_actCopy = nullptr;
+    QAction* m_actDelete = nullptr;
+    QAction* m_actTestRun = nullptr;
+    QAction* m_actOptions = nullptr;
+};

@@ -1,0 +1,145 @@
+// The window's commands: file commands, recent files, test run, options and help.
+
+#include "fmmain.h"
+
+#include "filedialogs.h"
+#include "fmoptions.h"
+#include "messages.h"
+#include "recentfiles.h"
+
+#include "editors/dialogrunner.h"
+#include "platform/shell.h"
+#include "project/dictionary.h"
+#include "project/errors.h"
+#include "project/inifile.h"
+#include "project/setupdata.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("Vexor Project|*.vpr;*.VPR");
+
+} // namespace
+
+void TfmMain::command(const std::function<void()>& fn) {
+    Messages::RunCommand(this, fn);
+}
+
+void TfmMain::connectCommands() {
+    const auto bind = [this](QAction* action, auto fn) {
+        connect(action, &QAction::triggered, this, [this, fn] { command(fn); });
+    };
+    bind(m_actNew, [this] { doNew(); });
+    bind(m_actOpen, [this] { doOpen(); });
+    bind(m_actSave, [this] { SaveProject(); });
+    bind(m_actSaveAs, [this] { SaveProjectAs(); });
+    bind(m_actTestRun, [this] { doTestRun(); });
+    bind(m_actOptions, [this] { doOptions(); });
+    connect(m_actExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfmMain::doNew() {
+    m_data.NewProject();
+    setCurrentFile({});
+    m_data.SetModified(false);
+}
+
+void TfmMain::doOpen() {
+    const QString path = FileDialogs::OpenFile(
+        this, m_data.GetText(QStringLiteral("OpenProjectTitle"), QString::fromUtf8("打开")),
+        kProjectFilter, m_data.ProjectRootFolder());
+    if (!path.isEmpty())
+        OpenProjectFile(path);
+}
+
+void TfmMain::OpenProjectFile(const QString& path) {
+    m_data.LoadFromFile(path);
+    setCurrentFile(path);
+    m_recentFiles->Add(path);
+}
+
+bool TfmMain::SaveProject() {
+    if (!m_currentFile.isEmpty() && QFileInfo(m_currentFile).isFile()) {
+        m_data.SaveToFile(m_currentFile);
+        return true;
+    }
+    return SaveProjectAs();
+}
+
+bool TfmMain::SaveProjectAs() {
+    QString start = m_currentFile;
+    if (start.isEmpty() && !m_data.ProjectRootFolder().isEmpty())
+        start = m_data.ProjectRootFolder() + QLatin1Char('/') + m_data.ProductName() +
+                QStringLiteral(".vpr");
+    const QString path = FileDialogs::SaveFile(
+        this, m_data.GetText(QStringLiteral("SaveProjectTitle"), QString::fromUtf8("另存为")),
+        kProjectFilter, QStringLiteral("vpr"), start);
+    if (path.isEmpty())
+        return false;
+    m_data.SaveToFile(path);
+    setCurrentFile(path);
+    m_recentFiles->Add(path);
+    return true;
+}
+
+void TfmMain::openRecentFile(const QString& path) {
+    try {
+        OpenProjectFile(path);
+    } catch (const std::exception&) {
+        command([&] {
+            m_recentFiles->Remove(path);
+            m_recentFiles->Save();
+            m_recentFiles->Load();
+        });
+        const QString message = TDictionary::replaceTokens(
+            m_data.GetText(QStringLiteral("FileNotExist"), QString::fromUtf8("<FILE> 已经不存在!")),
+            {{u"<FILE>", path}});
+        Messages::ShowError(this, message);
+    }
+}
+
+void TfmMain::doTestRun() {
+    const QString setupFile = m_data.BuildSetupFile();
+    if (setupFile.trimmed().isEmpty() || !QFileInfo(setupFile).isFile())
+        throw EVexorError(
+            m_data.GetText(QStringLiteral("NeedCompile"), QString::fromUtf8("请先生成安装程序")));
+    PlatformShell::openFile(setupFile);
+}
+
+void TfmMain::doOptions() {
+    TfmOptions dialog(m_data, this);
+    Editors::RunDialog(dialog);
+}
+
+QString TfmMain::makerSetting(const QString& key) const {
+    const TIniFile ini(m_data.Settings().versionFileName(), &m_data.Dictionary());
+    return ini.readString(QStringLiteral("Info"), key, {});
+}
+
+void TfmMain::openHelpPage(const QString& page) {
+    QString home = makerSetting(QStringLiteral("HomePage"));
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    if (home.isEmpty())
+        throw EVexorError(
+            m_data.GetText(QStringLiteral("NoHomePage"), QString::fromUtf8("没有设置主页地址")));
+    PlatformShell::openUrl(home + page);
+}
+
+void TfmMain::openHomePage() {
+    openHelpPage({});
+}
+
+void TfmMain::openContact() {
+    const QString address = makerSetting(QStringLiteral("Contact"));
+    if (address.isEmpty())
+        throw EVexorError(m_data.GetText(QStringLiteral("NoContactAddress"),
+                                         QString::fromUtf8("没有设置联系地址")));
+    PlatformShell::openMail(address);
+}
+
+void TfmMain::openWhatsNew() {
+    PlatformShell::openFile(m_data.Settings().programFolder() + QStringLiteral("/Whatsnew.txt"));
+}

@@ -1,0 +1,185 @@
+// The window's components: actions, menus, tool bar, title strip, views and status bar.
+
+#include "fmmain.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+QAction* TfmMain::newAction(const char* name, const char* category, const char* caption) {
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setProperty("category", QString::fromLatin1(category));
+    return action;
+}
+
+void TfmMain::createActions() {
+    QStyle* s = style();
+    m_actNew = newAction("actNew", "File", "空白方案");
+    m_actNew->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    m_actNew->setShortcut(QKeySequence::New);
+    m_actOpen = newAction("actOpen", "File", "打开(&O)");
+    m_actOpen->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    m_actOpen->setShortcut(QKeySequence::Open);
+    m_actSave = newAction("actSave", "File", "保存");
+    m_actSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    m_actSave->setShortcut(QKeySequence::Save);
+    m_actSaveAs = newAction("actSaveAs", "File", "另存为");
+    m_actExit = newAction("actExit", "File", "退出(&X)");
+    m_actExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    // The keys of cut, copy and delete belong to the two views (eventFilter), not to the
+    // window: an in-place rename editor keeps its own Delete and Ctrl+C.
+    m_actCut = newAction("actCut", "ListView", "剪切");
+    m_actCopy = newAction("actCopy", "ListView", "复制");
+    m_actDelete = newAction("actDelete", "ListView", "删除");
+    for (QAction* a : {m_actCut, m_actCopy, m_actDelete})
+        a->setData(0);
+    m_actTestRun = newAction("actTestRun", "Compile", "测试");
+    m_actTestRun->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    m_actOptions = newAction("actOptions", "Options", "选项");
+}
+
+void TfmMain::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    const auto menu = [this](QWidget* parent, const char* name, const char* title) {
+        auto* m = new QMenu(QString::fromUtf8(title), parent);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    QMenu* miFile = menu(bar, "miFile", "文件(&F)");
+    QMenu* miNew = menu(miFile, "miNew", "新建");
+    miNew->addAction(m_actNew);
+    miFile->addMenu(miNew);
+    miFile->addAction(m_actOpen);
+    miFile->addAction(m_actSave);
+    miFile->addAction(m_actSaveAs);
+    m_miFileList = menu(miFile, "miFileList", "最近打开的文件");
+    miFile->addMenu(m_miFileList);
+    miFile->addSeparator();
+    miFile->addAction(m_actExit);
+    bar->addMenu(miFile);
+
+    QMenu* miCompile = menu(bar, "miCompile", "编译");
+    miCompile->addAction(m_actTestRun);
+    bar->addMenu(miCompile);
+
+    QMenu* miOptions = menu(bar, "miOptions", "选项");
+    miOptions->addAction(m_actOptions);
+    bar->addMenu(miOptions);
+
+    QMenu* miHelp = menu(bar, "miHelp", "帮助");
+    const auto item = [&](const char* name, const char* caption, auto slot) {
+        QAction* a = miHelp->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, slot] { command([this, slot] { slot(); }); });
+        return a;
+    };
+    item("miHomePage", "访问我的主页", [this] { openHomePage(); });
+    item("miUserGuide", "Vexor使用指南", [this] { openHelpPage(QStringLiteral("/Vexor.htm")); });
+    item("miSetupGuide", "默认安装程序使用指南",
+         [this] { openHelpPage(QStringLiteral("/Setup.htm")); });
+    miHelp->addSeparator();
+    item("miWhatsNew", "查看更新历史记录", [this] { openWhatsNew(); });
+    item("miContact", "与我联系", [this] { openContact(); });
+    bar->addMenu(miHelp);
+}
+
+void TfmMain::createToolBar() {
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    const auto button = [this](QAction* action, const char* name) {
+        m_toolBar->addAction(action);
+        if (QWidget* w = m_toolBar->widgetForAction(action))
+            w->setObjectName(QString::fromLatin1(name));
+    };
+    button(m_actNew, "BtnNew");
+    button(m_actOpen, "BtnOpen");
+    button(m_actSave, "BtnSave");
+    m_toolBar->addSeparator();
+    button(m_actTestRun, "RzToolButton1");
+    m_toolBar->addSeparator();
+    button(m_actExit, "BtnExit");
+}
+
+void TfmMain::createViews() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlClient"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    // Title strip: the selected node's image and text.
+    m_titleStrip = new QWidget(central);
+    m_titleStrip->setObjectName(QStringLiteral("pnlTitle"));
+    m_titleStrip->setAutoFillBackground(true);
+    QPalette titlePalette = m_titleStrip->palette();
+    titlePalette.setColor(QPalette::Window, QColor(255, 255, 255));
+    m_titleStrip->setPalette(titlePalette);
+    auto* titleLayout = new QHBoxLayout(m_titleStrip);
+    titleLayout->setContentsMargins(8, 4, 8, 4);
+    m_imgTitle = new QLabel(m_titleStrip);
+    m_imgTitle->setObjectName(QStringLiteral("imgTitle"));
+    m_imgTitle->setFixedSize(32, 32);
+    m_labelTitle = new QLabel(m_titleStrip);
+    m_labelTitle->setObjectName(QStringLiteral("LabelTitle"));
+    titleLayout->addWidget(m_imgTitle);
+    titleLayout->addWidget(m_labelTitle, 1);
+    layout->addWidget(m_titleStrip);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_treeView = new QTreeWidget(splitter);
+    m_treeView->setObjectName(QStringLiteral("TreeView"));
+    m_treeView->setHeaderHidden(true);
+    m_treeView->setColumnCount(1);
+    m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_listView = new QTreeWidget(splitter);
+    m_listView->setObjectName(QStringLiteral("ListView"));
+    m_listView->setColumnCount(3);
+    m_listView->setHeaderLabels(
+        {QString::fromUtf8("名称"), QString::fromUtf8("类型"), QString::fromUtf8("数据")});
+    m_listView->setRootIsDecorated(false);
+    m_listView->setItemsExpandable(false);
+    m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_listView->setAllColumnsShowFocus(true);
+    m_listView->setUniformRowHeights(true);
+    m_listView->setColumnWidth(0, 200);
+    m_listView->setColumnWidth(1, 100);
+    m_listView->setColumnWidth(2, 213);
+
+    splitter->addWidget(m_treeView);
+    splitter->addWidget(m_listView);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({230, 530});
+    layout->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    for (QTreeWidget* view : {m_treeView, m_listView})
+        view->installEventFilter(this);
+}
+
+void TfmMain::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusPaneFile = new QLabel(bar);
+    m_statusPaneFile->setObjectName(QStringLiteral("StatusPaneFile"));
+    bar->addWidget(m_statusPaneFile, 1);
+}

@@ -1,0 +1,38 @@
+// The `vexor` program: the setup project editor.
+
+#include "shell/application.h"
+#include "shell/fmmain.h"
+#include "shell/guimodule.h"
+#include "shell/messages.h"
+
+#include "project/global.h"
+#include "project/setupdata.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (!TApplication::DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "vexor: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Vexor Installer is a desktop program; start it in a graphical session,\n"
+                     "or set QT_QPA_PLATFORM (for example QT_QPA_PLATFORM=offscreen).\n");
+        return 0;
+    }
+    TApplication app(argc, argv);
+    TGlobal::runPendingDeletions();
+
+    TGuiModule module;
+    Messages::RunCommand(nullptr, [&] { module.LoadSettings(); });
+
+    TfmMain window(module.SetupData(), &module.UIMaster());
+    // A project named on the command line: all arguments joined with blanks.
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    const QString projectFile = arguments.join(QLatin1Char(' ')).trimmed();
+    if (!projectFile.isEmpty())
+        Messages::RunCommand(&window, [&] { window.OpenProjectFile(projectFile); });
+    window.show();
+    return app.exec();
+}

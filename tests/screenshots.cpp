@@ -1,0 +1,214 @@
+// Renders the main window (with a sample project) and every dialog to PNG files, in Chinese and
+// in English, on the offscreen platform:  vexor_screenshots OUTPUT_FOLDER
+
+#include "shell/fmmain.h"
+#include "shell/fmoptions.h"
+#include "shell/guimodule.h"
+
+#include "editors/editors.h"
+#include "project/memtable.h"
+#include "project/newprojectanswers.h"
+#include "project/setupdata.h"
+#include "tree/projecttree.h"
+#include "tree/treeimporter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+QString g_outputFolder;
+QString g_language;
+int g_failures = 0;
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void shoot(QWidget* widget, const QString& name) {
+    widget->show();
+    settle();
+    const QString file =
+        QDir(g_outputFolder)
+            .filePath(name + QLatin1Char('_') + g_language + QStringLiteral(".png"));
+    if (!widget->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(file));
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// A program folder of our own, so that the user's Config.ini is never touched.
+bool makeProgramFolder(const QString& folder) {
+    const QDir bin(QStringLiteral(VEXOR_BIN_DIR));
+    QDir(folder).mkpath(QStringLiteral("Languages"));
+    bool ok = copyFile(bin.filePath(QStringLiteral("Vexor.ini")),
+                       QDir(folder).filePath(QStringLiteral("Vexor.ini")));
+    for (const QString& name :
+         QDir(bin.filePath(QStringLiteral("Languages"))).entryList({QStringLiteral("*.txt")}))
+        ok = copyFile(bin.filePath(QStringLiteral("Languages/") + name),
+                      QDir(folder).filePath(QStringLiteral("Languages/") + name)) &&
+             ok;
+    return ok;
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}
+
+// Source files of the sample project.
+QString makeSampleSource(const QString& folder) {
+    writeFile(folder + QStringLiteral("/Demo.exe"), QByteArray(4096, 'x'));
+    writeFile(folder + QStringLiteral("/readme.txt"), "Demo application\n");
+    writeFile(folder + QStringLiteral("/license.txt"), "License\n");
+    writeFile(folder + QStringLiteral("/data/sample.db"), QByteArray(2048, 'd'));
+    writeFile(folder + QStringLiteral("/help/index.html"), "<html></html>\n");
+    return folder;
+}
+
+void newSampleProject(TSetupData& data, const QString& source) {
+    TNewProjectAnswers answers;
+    answers.productName = QStringLiteral("Demo App");
+    answers.companyName = QStringLiteral("Demo Software");
+    answers.version = QStringLiteral("2.1");
+    answers.sourceFolder = source;
+    answers.includeSubFolders = true;
+    answers.includeExtensions = false;
+    answers.mainProgram = QStringLiteral("Demo.exe");
+    answers.productMenu = true;
+    answers.desktopShortcut = true;
+    answers.uninstallShortcut = true;
+    data.NewProject(answers, false);
+}
+
+// Selects the first tree node whose text is `text` (the application folder shows its files).
+void selectNode(TfmMain& window, const QString& text) {
+    const QList<QTreeWidgetItem*> found =
+        window.TreeView()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return;
+    for (QTreeWidgetItem* p = found.first()->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    window.ProjectTree()->SelectNode(found.first());
+}
+
+void shootEditors(TfmMain& window, TSetupData& data) {
+    Editors::SetDialogResponder([](QDialog& dialog) {
+        shoot(&dialog, QString::fromLatin1(dialog.metaObject()->className()));
+        dialog.hide();
+        return false;
+    });
+    if (data.Packages()->locate(QStringLiteral("id"), 1)) {
+        data.Packages()->edit();
+        Editors::EditPackage(&window, data, {});
+        data.Packages()->cancel();
+    }
+    if (data.Folders()->locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>"))) {
+        data.Folders()->edit();
+        Editors::EditFolder(&window, data, {}, true, true);
+        data.Folders()->cancel();
+    }
+    int fileId = -1;
+    data.Files()->first();
+    if (!data.Files()->eof()) {
+        fileId = data.Files()->asInteger(QStringLiteral("id"));
+        data.Files()->edit();
+        Editors::EditFile(&window, data, {});
+        data.Files()->cancel();
+    }
+    Editors::TProjectProperties project;
+    project.productName = data.ProductName();
+    project.companyName = data.CompanyName();
+    project.version = data.Version();
+    project.installPath = data.InstallPath();
+    Editors::EditProject(&window, data, {}, project);
+    Editors::TShortcutProperties shortcut;
+    shortcut.targetId = fileId;
+    shortcut.name = data.ProductName();
+    Editors::EditShortCut(&window, data, shortcut);
+    Editors::TCommandProperties commandValues;
+    commandValues.targetId = fileId;
+    Editors::EditCommand(&window, data, commandValues);
+    int iconFile = fileId;
+    int iconIndex = -1;
+    Editors::PickIcon(&window, data, 1, iconFile, iconIndex);
+    Editors::TSmartImportOptions import;
+    Editors::SmartImport(&window, data, import);
+    Editors::SetDialogResponder({});
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    if (!QDir().mkpath(g_outputFolder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(g_outputFolder));
+        return 1;
+    }
+    QTemporaryDir temp;
+    const QString programFolder = temp.filePath(QStringLiteral("program"));
+    if (!makeProgramFolder(programFolder)) {
+        std::fprintf(stderr, "cannot lay out a program folder from %s\n", VEXOR_BIN_DIR);
+        return 1;
+    }
+    const QString source = makeSampleSource(temp.filePath(QStringLiteral("DemoSource")));
+
+    TGuiModule module(programFolder);
+    module.LoadSettings();
+    TSetupData& data = module.SetupData();
+    TTreeImporter importer(data);
+    data.SetImporter(&importer);
+
+    TfmMain window(data, &module.UIMaster());
+    window.resize(900, 600);
+    newSampleProject(data, source);
+
+    const struct {
+        const char* id;
+        const char* file;
+    } languages[] = {{"zh", "Chinese(simplified).txt"}, {"en", "English.txt"}};
+    for (const auto& language : languages) {
+        g_language = QString::fromLatin1(language.id);
+        data.LoadDictionary(programFolder + QStringLiteral("/Languages/") +
+                            QString::fromLatin1(language.file));
+        window.show();
+        selectNode(window,
+                   data.Folders()->locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>"))
+                       ? data.Folders()->asString(QStringLiteral("DisplayName"))
+                       : QString());
+        shoot(&window, QStringLiteral("TfmMain"));
+
+        if (QMenu* file = window.menuBar()->findChild<QMenu*>(QStringLiteral("miFile"))) {
+            file->popup(QPoint(0, 0));
+            shoot(file, QStringLiteral("TfmMain_miFile"));
+            file->hide();
+        }
+
+        TfmOptions options(data, &window);
+        shoot(&options, QStringLiteral("TfmOptions"));
+        options.hide();
+
+        shootEditors(window, data);
+    }
+    data.SetModified(false);
+    return g_failures == 0 ? 0 : 1;
+}
