@@ -182,7 +182,9 @@ int TFolderRules::addSpecialFolder(int packageId, int tag,
     t.setValue(fParentId, 0);
     t.setValue(fUninstallOption, 1);
     t.setValue(fName, macro);
-    t.setValue(fDisplayName, m_data.NamedLists().specialFolderName(tag));
+    // The custom folder's display name is the target path the user types into the dialog.
+    if (tag != sfCustom || !editCustom)
+        t.setValue(fDisplayName, m_data.NamedLists().specialFolderName(tag));
     if (tag == sfCustom && editCustom) {
         bool confirmed = false;
         try {
@@ -336,7 +338,7 @@ int TFolderRules::addShortcutToFile(int fileId) {
         return 0;
     const int folderId = files().asInteger(fFolderId);
     QString name = text("ShortcutOfFile", "快捷方式 <FILE_NAME>");
-    name.replace(QLatin1String("<FILE_NAME>"), QFileInfo(files().asString(fFileName)).fileName());
+    name.replace(QLatin1String("<FILE_NAME>"), fileNamePart(files().asString(fFileName)));
     return addShortcut(folderId, name, fileId, -1, -1, QString(), QString());
 }
 
@@ -642,4 +644,45 @@ int TFolderRules::folderPackage(int folderId) const {
 
 bool TFolderRules::folderExists(int folderId) const {
     return locate(folders(), folderId);
+}
+
+QList<TFolderRules::TFolderEntry> TFolderRules::topLevelFolders(int packageId) const {
+    QList<TFolderEntry> out;
+    const int idPos = dataPosition(folders(), fId);
+    const int packagePos = dataPosition(folders(), fPackageId);
+    const int parentPos = dataPosition(folders(), fParentId);
+    const int namePos = dataPosition(folders(), fName);
+    const int displayPos = dataPosition(folders(), fDisplayName);
+    folders().forEachRow([&](const std::vector<QVariant>& values) {
+        if (intAt(values, packagePos) == packageId && intAt(values, parentPos) == 0)
+            out.append({intAt(values, idPos), values[size_t(namePos)].toString(),
+                        values[size_t(displayPos)].toString()});
+    });
+    std::sort(out.begin(), out.end(),
+              [](const TFolderEntry& a, const TFolderEntry& b) { return a.id < b.id; });
+    return out;
+}
+
+QHash<int, QList<TFolderRules::TFolderEntry>> TFolderRules::subfolderMap() const {
+    QHash<int, QList<TFolderEntry>> map;
+    const int idPos = dataPosition(folders(), fId);
+    const int parentPos = dataPosition(folders(), fParentId);
+    const int namePos = dataPosition(folders(), fName);
+    const int displayPos = dataPosition(folders(), fDisplayName);
+    folders().forEachRow([&](const std::vector<QVariant>& values) {
+        const int parent = intAt(values, parentPos);
+        if (parent != 0)
+            map[parent].append({intAt(values, idPos), values[size_t(namePos)].toString(),
+                                values[size_t(displayPos)].toString()});
+    });
+    for (auto it = map.begin(); it != map.end(); ++it)
+        std::sort(it->begin(), it->end(),
+                  [](const TFolderEntry& a, const TFolderEntry& b) { return a.id < b.id; });
+    return map;
+}
+
+QString TFolderRules::fileNamePart(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -137,6 +139,19 @@ public:
     void pasteEntry(int folderId, int op, int objectType, int id);
 
     // --- Row helpers -------------------------------------------------------------------------
+
+    struct TFolderEntry {
+        int id = 0;
+        QString name;        // Name (macro, "<CUSTOM>" or empty)
+        QString displayName; // DisplayName
+    };
+    // The top-level folders of a package, in id order.
+    QList<TFolderEntry> topLevelFolders(int packageId) const;
+    // Every folder's subfolders in id order, by parent id: one pass over the table, for building
+    // whole subtrees.
+    QHash<int, QList<TFolderEntry>> subfolderMap() const;
+    // The file-name part of a source path (after the last "/" or "\").
+    static QString fileNamePart(const QString& path);
 
     // Package of a folder row, 0 when the folder does not exist.
     int folderPackage(int folderId) const;

@@ -2,12 +2,14 @@
 
 #include "directoryimport.h"
 #include "folderrules.h"
+#include "foldertreesync.h"
 #include "project/errors.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 
 void TTreeImporter::importDirectory(int applicationFolderId, const TNewProjectAnswers& answers) {
-    TFolderRules rules(m_data, m_listener);
+    TFolderTreeSync sync(m_data);
+    TFolderRules rules(m_data, m_listener ? m_listener : &sync);
     TDirectoryImport import(rules);
     TDirectoryImportOptions options;
     options.directory = answers.sourceFolder;

@@ -6,7 +6,8 @@ class TSetupData;
 class TFolderChangeListener;
 
 // The wizard's importer: imports the source folder into the application folder through the
-// folder rules, so that a tree listening to them shows the new subfolders. Importing ODBC data
+// folder rules. Without a listener of its own it keeps the document's project tree (if any) in
+// step, so the new subfolders appear under the application folder's node. Importing ODBC data
 // sources and .reg files is not available yet and fails with ImportNotAvailable.
 class TTreeImporter : public TNewProjectImporter {
 public:

@@ -1,0 +1,96 @@
+#include "foldertreesync.h"
+
+#include "filenodes.h"
+#include "foldernodes.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+#include "projecttree.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+QTreeWidgetItem* TFolderTreeSync::FolderNode(TSetupData& data, int folderId) {
+    TProjectTree* tree = TProjectTree::of(data);
+    if (!tree || !tree->TreeView())
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree->TreeView()); *it; ++it) {
+        TSetupObject* obj = TSetupObject::objectOf(*it);
+        if (obj && obj->Id() == folderId && obj->Is<TsoFolder>())
+            return *it;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TFolderTreeSync::AddFolderNode(TSetupData& data, QTreeWidgetItem* parentNode,
+                                                int folderId, const QString& caption) {
+    auto* item = new TSoItem(parentNode);
+    item->setText(0, caption);
+    auto* folder = new TsoFolder(data);
+    folder->SetId(folderId);
+    folder->Attach(item);
+    return item;
+}
+
+QTreeWidgetItem* TFolderTreeSync::node(int folderId) {
+    const auto found = m_known.constFind(folderId);
+    if (found != m_known.constEnd())
+        return found.value();
+    QTreeWidgetItem* item = FolderNode(m_data, folderId);
+    if (item)
+        m_known.insert(folderId, item);
+    return item;
+}
+
+void TFolderTreeSync::folderAdded(int parentId, int folderId) {
+    QTreeWidgetItem* parent = node(parentId);
+    if (!parent)
+        return;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        TSetupObject* obj = TSetupObject::objectOf(parent->child(i));
+        if (obj && obj->Id() == folderId)
+            return;
+    }
+    TFolderRules rules(m_data);
+    rules.folderExists(folderId);
+    const QString caption = m_data.Folders()->asString(QStringLiteral("DisplayName"));
+    m_known.insert(folderId, AddFolderNode(m_data, parent, folderId, caption));
+    parent->setExpanded(true);
+}
+
+void TFolderTreeSync::folderMoved(int folderId, int newParentId) {
+    m_known.clear();
+    QTreeWidgetItem* moved = FolderNode(m_data, folderId);
+    QTreeWidgetItem* target = FolderNode(m_data, newParentId);
+    if (moved && target) {
+        if (QTreeWidgetItem* parent = moved->parent())
+            parent->removeChild(moved);
+        target->addChild(moved);
+    } else if (moved) {
+        delete moved; // its new place is not shown
+    } else if (target) {
+        TFolderRules rules(m_data);
+        if (rules.folderExists(folderId))
+            AddFolderNode(m_data, target, folderId,
+                          m_data.Folders()->asString(QStringLiteral("DisplayName")));
+    }
+}
+
+void TFolderTreeSync::rowRemoved(int objectType, int id) {
+    m_known.clear();
+    switch (objectType) {
+    case otFolder:
+        TSetupObject::RemoveListItem<TsoFolder>(m_data, id);
+        TSetupObject::RemoveTreeNode<TsoFolder>(m_data, id);
+        break;
+    case otFile:
+        TSetupObject::RemoveListItem<TsoFile>(m_data, id);
+        break;
+    case otShortCut:
+        TSetupObject::RemoveListItem<TsoShortCut>(m_data, id);
+        break;
+    default:
+        if (const TSoClass* cls = TSoClass::ofObjectType(objectType))
+            TSetupObject::RemoveListItem(*cls, m_data, id);
+        break;
+    }
+}
