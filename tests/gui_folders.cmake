@@ -2,3 +2,6 @@
 if(TARGET vexor_gui)
     vexor_add_test(NAME tst_directoryimport SOURCES tst_directoryimport.cpp LIBS vexor_gui)
 endif()
+if(TARGET vexor_gui)
+    vexor_add_test(NAME tst_foldernodes SOURCES tst_foldernodes.cpp LIBS vexor_gui)
+endif()

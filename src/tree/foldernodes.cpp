@@ -98,7 +98,7 @@ void TsoFiles::DeleteItem(TSetupData& data, int packageId) {
     TFolderTreeSync sync(data);
     TFolderRules(data, &sync).deleteFilesHeading(packageId);
     RemoveListItem<TsoFiles>(data, packageId);
-    RemoveTreeNode<TsoFiles>(data, packageId);
+    TFolderTreeSync::RemoveTreeNode(data, TsoFiles::StaticClass(), packageId);
 }
 
 void TsoFiles::BuildMenu(QMenu* menu) {

@@ -31,6 +31,27 @@ QTreeWidgetItem* TFolderTreeSync::AddFolderNode(TSetupData& data, QTreeWidgetIte
     return item;
 }
 
+void TFolderTreeSync::RemoveTreeNode(TSetupData& data, const TSoClass& cls, int id) {
+    TProjectTree* tree = TProjectTree::of(data);
+    if (!tree || !tree->TreeView())
+        return;
+    QTreeWidgetItem* doomed = nullptr;
+    for (QTreeWidgetItemIterator it(tree->TreeView()); *it && !doomed; ++it) {
+        TSetupObject* obj = TSetupObject::objectOf(*it);
+        if (obj && obj->Id() == id && obj->Is(cls))
+            doomed = *it;
+    }
+    if (!doomed)
+        return;
+    for (QTreeWidgetItem* p = tree->TreeView()->currentItem(); p; p = p->parent())
+        if (p == doomed) {
+            if (doomed->parent())
+                tree->SelectNode(doomed->parent());
+            break;
+        }
+    delete doomed;
+}
+
 QTreeWidgetItem* TFolderTreeSync::node(int folderId) {
     const auto found = m_known.constFind(folderId);
     if (found != m_known.constEnd())
@@ -66,7 +87,7 @@ void TFolderTreeSync::folderMoved(int folderId, int newParentId) {
             parent->removeChild(moved);
         target->addChild(moved);
     } else if (moved) {
-        delete moved; // its new place is not shown
+        RemoveTreeNode(m_data, TsoFolder::StaticClass(), folderId); // its new place is not shown
     } else if (target) {
         TFolderRules rules(m_data);
         if (rules.folderExists(folderId))
@@ -80,7 +101,7 @@ void TFolderTreeSync::rowRemoved(int objectType, int id) {
     switch (objectType) {
     case otFolder:
         TSetupObject::RemoveListItem<TsoFolder>(m_data, id);
-        TSetupObject::RemoveTreeNode<TsoFolder>(m_data, id);
+        RemoveTreeNode(m_data, TsoFolder::StaticClass(), id);
         break;
     case otFile:
         TSetupObject::RemoveListItem<TsoFile>(m_data, id);

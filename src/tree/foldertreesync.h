@@ -5,6 +5,7 @@
 #include <QHash>
 
 class QTreeWidgetItem;
+struct TSoClass;
 class TSetupData;
 
 // Keeps the main tree and list in step with what the folder rules change: new subfolders get a
@@ -24,6 +25,11 @@ public:
     // folder object to it (which builds its subfolders).
     static QTreeWidgetItem* AddFolderNode(TSetupData& data, QTreeWidgetItem* parentNode,
                                           int folderId, const QString& caption);
+
+    // Removes the first main-tree node whose object is of class `cls` with this id, like
+    // TSetupObject::RemoveTreeNode; when the selected node is that node or inside it, the
+    // node's parent is selected first, so the list never shows an element that is going away.
+    static void RemoveTreeNode(TSetupData& data, const TSoClass& cls, int id);
 
 private:
     QTreeWidgetItem* node(int folderId);
