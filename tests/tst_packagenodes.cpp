@@ -1,0 +1,650 @@
+// Project, package and optional-item nodes over a real document and real tree widgets.
+#include "editors/editors.h"
+#include "project/dmmain.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+#include "tree/clipboardentry.h"
+#include "tree/commonimages.h"
+#include "tree/optionalnodes.h"
+#include "tree/projectnodes.h"
+#include "tree/projecttree.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Fixture {
+    TdmMain dm;
+    QTreeWidget tree;
+    QTreeWidget list;
+    std::unique_ptr<TProjectTree> view;
+
+    Fixture() {
+        list.setColumnCount(3);
+        list.setRootIsDecorated(false);
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view = std::make_unique<TProjectTree>(dm.SetupData(), &tree, &list);
+        view->ErrorDisplay = [](const QString& m) { QFAIL(qPrintable(m)); };
+        data().NewProject();
+    }
+    ~Fixture() {
+        view.reset();
+        Editors::SetDialogResponder({});
+    }
+
+    TSetupData& data() { return dm.SetupData(); }
+    QTreeWidgetItem* projectNode() const { return tree.topLevelItem(0); }
+    QTreeWidgetItem* optionalsNode() const { return tree.topLevelItem(1); }
+    TsoPackage* defaultPackage() const {
+        return static_cast<TsoPackage*>(TSetupObject::objectOf(projectNode()->child(0)));
+    }
+
+    // Answers the package dialog: OK with this name, or Cancel when it is empty.
+    void answerPackageDialog(const QString& name) {
+        Editors::SetDialogResponder([name](QDialog& dialog) {
+            if (name.isEmpty())
+                return false;
+            auto* edit = dialog.findChild<QLineEdit*>("RzDBEdit1");
+            if (!edit)
+                return false;
+            edit->setText(name);
+            return true;
+        });
+    }
+
+    TsoPackage* package(int id) const {
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it) {
+            TSetupObject* o = TSetupObject::objectOf(*it);
+            if (o && o->Id() == id && o->Is<TsoPackage>())
+                return static_cast<TsoPackage*>(o);
+        }
+        return nullptr;
+    }
+    // A package row under parentId (0 top level) with its node, made through the dialog.
+    TsoPackage* newPackage(const QString& name, TSetupObject* parent) {
+        answerPackageDialog(name);
+        const int id = TsoPackage::NewPackage(data(), parent ? parent->Id() : 0,
+                                              parent ? parent->Node() : projectNode());
+        return package(id);
+    }
+    int parentOf(int packageId) {
+        return data().Packages()->lookupValue("id", packageId, "parent_id").toInt();
+    }
+    QStringList childTexts(QTreeWidgetItem* node) const {
+        QStringList out;
+        for (int i = 0; i < node->childCount(); ++i)
+            out << node->child(i)->text(0);
+        return out;
+    }
+    QStringList listTexts() const {
+        QStringList out;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            out << list.topLevelItem(i)->text(0) + "|" + list.topLevelItem(i)->text(1);
+        return out;
+    }
+    int append(TMemTable* t, const QVariantMap& values) {
+        t->setFiltered(false);
+        t->append();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            t->setValue(it.key(), it.value());
+        t->post();
+        return t->asInteger("id");
+    }
+    int rowsWhere(TMemTable* t, const QString& field, int value) {
+        int n = 0;
+        t->setFiltered(false);
+        for (t->first(); !t->eof(); t->next())
+            n += t->asInteger(field) == value;
+        return n;
+    }
+};
+
+} // namespace
+
+class TstPackageNodes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blankProjectTree() {
+        Fixture f;
+        QCOMPARE(f.tree.topLevelItemCount(), 2);
+        QTreeWidgetItem* project = f.projectNode();
+        QCOMPARE(project->text(0), QString("安装项目"));
+        QCOMPARE(project->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::Project));
+        QVERIFY(TSetupObject::objectOf(project)->Is<TsoProject>());
+        QCOMPARE(f.optionalsNode()->text(0), QString("可选项"));
+        QCOMPARE(f.optionalsNode()->data(0, SoRole::ImageIndex).toInt(),
+                 int(CommonImages::Optionals));
+        QVERIFY(TSetupObject::objectOf(f.optionalsNode())->Is<TsoOptionals>());
+
+        // The default package, expanded, with its files heading and the three folders.
+        QCOMPARE(project->childCount(), 1);
+        QTreeWidgetItem* package = project->child(0);
+        QCOMPARE(package->text(0), QString("默认包"));
+        QVERIFY(package->isExpanded());
+        QCOMPARE(package->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::Folder));
+        QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
+                 int(CommonImages::FolderSelected));
+        QVERIFY(package->childCount() >= 1);
+        auto* files = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(0)));
+        QVERIFY(files);
+        QCOMPARE(files->HeadingKind(), int(TsoPackage::hFiles));
+        QCOMPARE(files->Id(), 1);
+        QCOMPARE(package->child(0)->childCount(), 3);
+        QCOMPARE(TSetupObject::objectOf(package->child(0)->child(0))->Class().objectType,
+                 int(SoType::Folder));
+
+        // The project node is selected and the list shows the packages, without an up row.
+        QCOMPARE(f.tree.currentItem(), project);
+        QCOMPARE(f.listTexts(), QStringList{"默认包|\t可选包"});
+    }
+
+    void optionsOfTheNodes() {
+        Fixture f;
+        TsoPackage* sub = f.newPackage("Tools", nullptr);
+        QVERIFY(sub);
+        QCOMPARE(int(TSetupObject::objectOf(f.projectNode())->Options()), 40);
+        QCOMPARE(int(f.defaultPackage()->Options()), 16);
+        QCOMPARE(int(sub->Options()), 61);
+        QCOMPARE(int(TSetupObject::objectOf(f.optionalsNode())->Options()), 16);
+    }
+
+    void newPackage_data() {
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("top level, OK") << false << "Tools";
+        QTest::newRow("top level, cancelled") << false << "";
+        QTest::newRow("sub-package, OK") << true << "Docs";
+        QTest::newRow("sub-package, cancelled") << true << "";
+    }
+    void newPackage() {
+        QFETCH(bool, nested);
+        QFETCH(QString, answer);
+        Fixture f;
+        TsoPackage* parent = nested ? f.newPackage("Parent", nullptr) : nullptr;
+        QTreeWidgetItem* parentNode = nested ? parent->Node() : f.projectNode();
+        f.view->SelectNode(parentNode);
+        const int rows = f.data().Packages()->rowCount();
+        const int children = parentNode->childCount();
+        f.answerPackageDialog(answer);
+
+        // The menu command, as the user runs it.
+        QMenu menu;
+        TSetupObject::objectOf(parentNode)->BuildMenu(&menu);
+        QMenu* add = menu.findChild<QMenu*>("miAdd");
+        QVERIFY(add);
+        QCOMPARE(menu.actions().first(), add->menuAction()); // at the top
+        add->findChild<QAction*>("miAddPackage")->trigger();
+
+        if (answer.isEmpty()) {
+            QCOMPARE(f.data().Packages()->rowCount(), rows);
+            QCOMPARE(parentNode->childCount(), children);
+            return;
+        }
+        QCOMPARE(f.data().Packages()->rowCount(), rows + 1);
+        QCOMPARE(parentNode->childCount(), children + 1);
+        QTreeWidgetItem* node = parentNode->child(children);
+        QCOMPARE(node->text(0), answer);
+        TSetupObject* obj = TSetupObject::objectOf(node);
+        QVERIFY(obj->Is<TsoPackage>());
+        TMemTable* p = f.data().Packages();
+        QVERIFY(p->locate("id", obj->Id()));
+        QCOMPARE(p->asString("name"), answer);
+        QCOMPARE(p->asInteger("parent_id"), nested ? parent->Id() : 0);
+        QVERIFY(p->asBoolean("visible") && p->asBoolean("default") && p->asBoolean("Customizable"));
+        QVERIFY(parentNode->isExpanded());
+        // The owner was selected: the list shows the new package.
+        QVERIFY(f.listTexts().contains(answer + "|\t可选包"));
+    }
+
+    void newPackageWithoutChangesKeepsTheDefaultName() {
+        Fixture f;
+        Editors::SetDialogResponder([](QDialog&) { return true; });
+        const int id = TsoPackage::NewPackage(f.data(), 0, nullptr);
+        QVERIFY(id > 1);
+        QCOMPARE(f.package(id)->GetCaption(), QString("新可选包"));
+        QCOMPARE(f.package(id)->Node()->parent(), f.projectNode());
+    }
+
+    void subPackagesFollowTheHeadings() {
+        Fixture f;
+        TsoPackage* top = f.newPackage("Top", nullptr);
+        f.newPackage("Sub1", top);
+        f.newPackage("Sub2", top);
+        QVERIFY(top->AddHeading(TsoPackage::hFiles));
+        QCOMPARE(f.childTexts(top->Node()).mid(0, 2), (QStringList{"Sub1", "Sub2"}));
+        // A rebuild puts the headings first, then the sub-packages in table order.
+        const int topId = top->Id();
+        f.view->rebuildTree();
+        TsoPackage* rebuilt = f.package(topId);
+        QVERIFY(rebuilt);
+        QCOMPARE(rebuilt->Node()->childCount(), 3);
+        QVERIFY(dynamic_cast<TSoGroup*>(TSetupObject::objectOf(rebuilt->Node()->child(0))));
+        QCOMPARE(f.childTexts(rebuilt->Node()).mid(1), (QStringList{"Sub1", "Sub2"}));
+    }
+
+    void headingMenuEntries() {
+        Fixture f;
+        TsoPackage* p = f.newPackage("P", nullptr);
+        const auto entry = [](QMenu& menu, const char* name) {
+            return menu.findChild<QMenu*>("miAdd")->findChild<QAction*>(name);
+        };
+        QMenu menu;
+        p->BuildMenu(&menu);
+        QVERIFY(entry(menu, "miAddFiles")->isEnabled());
+        QCOMPARE(entry(menu, "miAddFiles")->data().toInt(), 1);
+        QVERIFY(menu.findChild<QAction*>("miProperty")->isEnabled());
+        f.view->SelectNode(p->Node());
+        entry(menu, "miAddFiles")->trigger();
+
+        QVERIFY(f.data().Packages()->locate("id", p->Id()));
+        QVERIFY(f.data().Packages()->asBoolean("Files"));
+        QCOMPARE(p->Node()->childCount(), 1);
+        QVERIFY(p->Node()->isExpanded());
+        QCOMPARE(f.list.topLevelItemCount(), 2);     // refilled: up row and the heading
+        QVERIFY(!p->AddHeading(TsoPackage::hFiles)); // at most once
+        QVERIFY(!p->AddHeading(0));
+        QVERIFY(!p->AddHeading(9));
+
+        QMenu again;
+        p->BuildMenu(&again);
+        QVERIFY(!entry(again, "miAddFiles")->isEnabled());
+        // The default package has no dialog.
+        QMenu defaults;
+        f.defaultPackage()->BuildMenu(&defaults);
+        QVERIFY(!defaults.findChild<QAction*>("miProperty")->isEnabled());
+    }
+
+    void renamePackage_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "Extras"
+                               << "Extras";
+        QTest::newRow("blank") << ""
+                               << "";
+        QTest::newRow("long") << QString(40, 'x') << QString(30, 'x');
+    }
+    void renamePackage() {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Fixture f;
+        TsoPackage* p = f.newPackage("P", nullptr);
+        f.view->SelectNode(p->Node());
+        QVERIFY(f.view->CanRename(&f.tree, p->Node()));
+        f.view->RenameFinished(&f.tree, p->Node(), text);
+        QCOMPARE(p->GetCaption(), stored);
+        QCOMPARE(p->Node()->text(0), text);
+    }
+
+    void defaultPackageIsFixed() {
+        Fixture f;
+        TsoPackage* d = f.defaultPackage();
+        f.view->SelectNode(d->Node());
+        QVERIFY(!f.view->CanRename(&f.tree, d->Node()));
+        f.view->Cut(TProjectTree::Side::Tree);
+        QVERIFY(f.data().ClipboardEntries().isEmpty());
+        f.view->Delete(TProjectTree::Side::Tree);
+        QVERIFY(f.data().Packages()->locate("id", 1));
+        // Its dialog is never opened: a responder that fails the test proves it.
+        Editors::SetDialogResponder([](QDialog&) -> bool {
+            qFatal("the default package opened a dialog");
+            return false;
+        });
+        d->OpenProperties(nullptr);
+        QCOMPARE(d->Node()->text(0), QString("默认包"));
+    }
+
+    void packageProperties_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("OK") << "Renamed"
+                            << "Renamed";
+        QTest::newRow("cancel") << ""
+                                << "P";
+    }
+    void packageProperties() {
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        Fixture f;
+        TsoPackage* p = f.newPackage("P", nullptr);
+        f.view->SelectNode(f.projectNode());
+        f.answerPackageDialog(answer);
+        p->OpenProperties(nullptr);
+        QCOMPARE(p->GetCaption(), expected);
+        QCOMPARE(p->Node()->text(0), expected);
+        QVERIFY(f.listTexts().contains(expected + "|\t可选包"));
+        QCOMPARE(f.data().Packages()->state(), TMemTable::State::Browse);
+    }
+
+    void dropPackages_data() {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("onto a sibling") << "A"
+                                        << "B" << true;
+        QTest::newRow("onto itself") << "A"
+                                     << "A" << false;
+        QTest::newRow("onto its child") << "A"
+                                        << "A1" << false;
+        QTest::newRow("onto its grandchild") << "A"
+                                             << "A11" << false;
+        QTest::newRow("onto its parent") << "A1"
+                                         << "A" << false;
+        QTest::newRow("onto the default package") << "A"
+                                                  << "默认包" << true;
+        QTest::newRow("out to the grandparent") << "A11"
+                                                << "A" << true;
+        QTest::newRow("onto the optional items") << "A"
+                                                 << "可选项" << true;
+        QTest::newRow("onto the project") << "A"
+                                          << "安装项目" << false;
+        QTest::newRow("onto a files heading") << "A"
+                                              << "files" << false;
+    }
+    void dropPackages() {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(bool, allowed);
+        Fixture f;
+        TsoPackage* a = f.newPackage("A", nullptr);
+        f.newPackage("B", nullptr);
+        TsoPackage* a1 = f.newPackage("A1", a);
+        f.newPackage("A11", a1);
+        const auto find = [&f](const QString& text) -> QTreeWidgetItem* {
+            if (text == "files")
+                return f.defaultPackage()->Node()->child(0);
+            return f.tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        };
+        f.view->SelectNode(find(dragged));
+        QCOMPARE(f.view->CanDrop(TProjectTree::Side::Tree, &f.tree, find(target)), allowed);
+        QVERIFY(f.data().ClipboardEntries().isEmpty());
+    }
+
+    void cutAndPasteTwice() {
+        Fixture f;
+        TsoPackage* a = f.newPackage("A", nullptr);
+        TsoPackage* b = f.newPackage("B", nullptr);
+        TsoPackage* c = f.newPackage("C", nullptr);
+        f.newPackage("A1", a);
+        f.view->SelectNode(a->Node());
+        f.view->Cut(TProjectTree::Side::Tree);
+        QCOMPARE(f.data().ClipboardEntries(),
+                 QStringList{QString("OPER_TYPE=0;OBJECT_TYPE=9;ID=%1").arg(a->Id())});
+        // Nothing moves at the cut.
+        QCOMPARE(f.parentOf(a->Id()), 0);
+
+        f.view->SelectNode(b->Node());
+        QVERIFY(f.view->CanPasteIntoSelected());
+        f.view->PasteIntoSelected();
+        QCOMPARE(f.parentOf(a->Id()), b->Id());
+        QCOMPARE(a->Node()->parent(), b->Node());
+        QCOMPARE(f.childTexts(a->Node()), QStringList{"A1"}); // with its subtree
+        QCOMPARE(f.listTexts(), (QStringList{"上一层|", "A|\t可选包"}));
+        QCOMPARE(f.data().ClipboardEntries().size(), 1); // a paste keeps the clipboard
+
+        // The second paste moves the row again.
+        c->Paste(nullptr);
+        QCOMPARE(f.parentOf(a->Id()), c->Id());
+        QCOMPARE(a->Node()->parent(), c->Node());
+        QCOMPARE(f.childTexts(b->Node()), QStringList{});
+        // Onto its own child: refused.
+        TsoPackage* a1 = f.package(f.data().Packages()->lookupValue("name", "A1", "id").toInt());
+        QVERIFY(!a1->CanPaste());
+        a1->Paste(nullptr);
+        QCOMPARE(f.parentOf(a->Id()), c->Id());
+    }
+
+    void pasteSkipsStaleAndOtherEntries() {
+        Fixture f;
+        TsoPackage* a = f.newPackage("A", nullptr);
+        TsoPackage* b = f.newPackage("B", nullptr);
+        f.data().ClipboardEntries() =
+            QStringList{"OPER_TYPE=0;OBJECT_TYPE=9;ID=9999",
+                        "OPER_TYPE=0;OBJECT_TYPE=10;ID=" + QString::number(a->Id())};
+        b->Paste(nullptr);
+        QCOMPARE(f.parentOf(a->Id()), 0);
+        QCOMPARE(f.childTexts(b->Node()), QStringList{});
+        f.data().ClipboardEntries().clear();
+        QVERIFY(!b->CanPaste());
+    }
+
+    void dropPackageInTheTree() {
+        Fixture f;
+        TsoPackage* a = f.newPackage("A", nullptr);
+        TsoPackage* b = f.newPackage("B", nullptr);
+        f.view->SelectNode(a->Node());
+        QVERIFY(f.view->Drop(TProjectTree::Side::Tree, &f.tree, b->Node()));
+        QCOMPARE(f.parentOf(a->Id()), b->Id());
+        QCOMPARE(f.tree.currentItem(), b->Node());
+        QVERIFY(f.data().ClipboardEntries().isEmpty());
+    }
+
+    void deletePackage() {
+        Fixture f;
+        TSetupData& d = f.data();
+        TsoPackage* a = f.newPackage("A", nullptr);
+        TsoPackage* a1 = f.newPackage("A1", a);
+        TsoPackage* keep = f.newPackage("Keep", nullptr);
+        QVERIFY(a1->AddHeading(TsoPackage::hFiles));
+        QVERIFY(keep->AddHeading(TsoPackage::hFiles));
+
+        // Contents of the sub-package and of the kept package.
+        QList<int> gone, kept;
+        for (TsoPackage* p : {a1, keep}) {
+            QList<int>& ids = p == keep ? kept : gone;
+            const int folder = f.append(d.Folders(), {{"Package_id", p->Id()},
+                                                      {"Parent_id", 0},
+                                                      {"Name", "<INSTALL>"},
+                                                      {"DisplayName", "App"}});
+            const int file = f.append(
+                d.Files(), {{"folder_id", folder}, {"file_name", "/tmp/" + p->GetCaption()}});
+            const int key = f.append(d.RegistryKeys(),
+                                     {{"package_id", p->Id()}, {"parent_id", 0}, {"name", "HKCU"}});
+            f.append(d.RegistryValues(), {{"key_id", key}, {"name", "v"}});
+            const int command = f.append(d.Commands(), {{"package_id", p->Id()}, {"sequence", 1}});
+            const int runtime = f.append(d.RunTimes(), {{"package_id", p->Id()}, {"type", 0}});
+            ids << folder << file << key << command << runtime << p->Id();
+            for (int id : {folder, file, p->Id()})
+                f.append(d.Optionals(), {{"id", id}, {"ObjectType", id == p->Id() ? 9 : 10}});
+        }
+        const int optionalsBefore = d.Optionals()->rowCount();
+        const int a1Id = a1->Id();
+
+        f.view->SelectNode(f.projectNode());
+        for (int i = 0; i < f.list.topLevelItemCount(); ++i)
+            f.list.topLevelItem(i)->setSelected(f.list.topLevelItem(i)->text(0) == "A");
+        f.view->Delete(TProjectTree::Side::List);
+
+        for (TMemTable* t :
+             {d.Packages(), d.Folders(), d.Files(), d.RegistryKeys(), d.Commands(), d.RunTimes()}) {
+            for (int id : gone)
+                QVERIFY2(!t->lookupValue("id", id, "id").isValid(), qPrintable(t->name()));
+        }
+        QCOMPARE(d.Packages()->lookupValue("id", a->Id(), "id"), QVariant());
+        QCOMPARE(f.rowsWhere(d.RegistryValues(), "key_id", gone[2]), 0);
+        QCOMPARE(d.Optionals()->rowCount(), optionalsBefore - 3);
+        for (int id : kept) {
+            bool found = false;
+            for (TMemTable* t : {d.Packages(), d.Folders(), d.Files(), d.RegistryKeys(),
+                                 d.Commands(), d.RunTimes()})
+                found = found || t->lookupValue("id", id, "id").isValid();
+            QVERIFY(found);
+        }
+        QCOMPARE(f.rowsWhere(d.RegistryValues(), "key_id", kept[2]), 1);
+        QCOMPARE(f.childTexts(f.projectNode()), (QStringList{"默认包", "Keep"}));
+        QCOMPARE(f.listTexts(), (QStringList{"默认包|\t可选包", "Keep|\t可选包"}));
+        QVERIFY(!f.package(a1Id)); // the sub-package's node went with its parent
+    }
+
+    void packagePath() {
+        Fixture f;
+        TsoPackage* a = f.newPackage("A", nullptr);
+        TsoPackage* b = f.newPackage("B", a);
+        TsoPackage* c = f.newPackage("C", b);
+        QCOMPARE(f.data().GetPackagePath(c->Id()), QString("A\\B\\C\\"));
+        QCOMPARE(f.data().GetPackagePath(a->Id()), QString("A\\"));
+        QCOMPARE(f.data().GetPackagePath(1), QString("默认包\\"));
+        QCOMPARE(f.data().GetPackagePath(424242), QString());
+    }
+
+    void projectNode() {
+        Fixture f;
+        TsoProject* project = static_cast<TsoProject*>(TSetupObject::objectOf(f.projectNode()));
+        f.view->RenameFinished(&f.tree, f.projectNode(), "Editor");
+        QCOMPARE(f.data().ProductName(), QString("Editor"));
+        QCOMPARE(project->GetCaption(), QString("Editor"));
+
+        QMenu menu;
+        project->BuildMenu(&menu);
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"添加", "属性(&P)"}));
+    }
+
+    void projectProperties_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void projectProperties() {
+        QFETCH(bool, ok);
+        Fixture f;
+        f.data().SetProductName("Before");
+        f.data().SetCompanyName("Maker");
+        const QString versionBefore = f.data().Version();
+        QString caption;
+        Editors::SetDialogResponder([&caption, ok](QDialog& dialog) {
+            caption = dialog.windowTitle();
+            dialog.findChild<QLineEdit*>("EditProductName")->setText("After");
+            dialog.findChild<QLineEdit*>("EditVersion")->setText("2.0");
+            return ok;
+        });
+        TSetupObject::objectOf(f.projectNode())->OpenProperties(nullptr);
+        QCOMPARE(caption, QString("Before 属性"));
+        QCOMPARE(f.data().ProductName(), ok ? QString("After") : QString("Before"));
+        QCOMPARE(f.data().Version(), ok ? QString("2.0") : versionBefore);
+        QCOMPARE(f.data().CompanyName(), QString("Maker"));
+    }
+
+    void parameterSummaryOfAnEmptyProject() {
+        TdmMain dm;
+        TsoProject project(dm.SetupData());
+        const QString summary = project.GetClipboardEntry();
+        QCOMPARE(summary, QString("CompanyName=\r\nProductName=\r\nVersion=\r\nPublisher=\r\n"
+                                  "HelpLink=\r\nContact=\r\nSupport=\r\nReadme=\r\n"
+                                  "UpdateString=\r\nComments=\r\nUninstall=True\r\n"
+                                  "IsPatch=False\r\nInstallPath="));
+    }
+
+    void optionalItemsPaste() {
+        Fixture f;
+        TSetupData& d = f.data();
+        TsoPackage* a = f.newPackage("A", nullptr);
+        auto* optionals = static_cast<TsoOptionals*>(TSetupObject::objectOf(f.optionalsNode()));
+        d.ClipboardEntries() = QStringList{"OPER_TYPE=1;OBJECT_TYPE=14;ID=77"};
+        QVERIFY(!optionals->CanPaste()); // a registry value alone
+        d.ClipboardEntries() << "OPER_TYPE=0;OBJECT_TYPE=9;ID=" + QString::number(a->Id());
+        QVERIFY(optionals->CanPaste());
+        optionals->Paste(nullptr);
+        optionals->Paste(nullptr); // twice: still one row
+        QCOMPARE(d.Optionals()->rowCount(), 1);
+        QVERIFY(d.Optionals()->locate("id", a->Id()));
+        QCOMPARE(d.Optionals()->asInteger("ObjectType"), 9);
+        // The object stays where it is.
+        QCOMPARE(f.parentOf(a->Id()), 0);
+        QCOMPARE(a->Node()->parent(), f.projectNode());
+    }
+
+    void optionalItemsList() {
+        Fixture f;
+        TSetupData& d = f.data();
+        TsoPackage* a = f.newPackage("A", nullptr);
+        TsoPackage* b = f.newPackage("B", a);
+        d.Folders()->setFiltered(false);
+        QVERIFY(d.Folders()->locate("Name", "<INSTALL>"));
+        const int folder = d.Folders()->asInteger("id");
+        const QString folderName = d.Folders()->asString("DisplayName");
+        const int file =
+            f.append(d.Files(), {{"folder_id", folder}, {"file_name", "/opt/x/app.exe"}});
+        const int shortcut = f.append(d.ShortCuts(), {{"folder_id", folder},
+                                                      {"target_id", -2},
+                                                      {"DisplayName", "Home"},
+                                                      {"Icon_file_id", -1},
+                                                      {"icon_index", -1},
+                                                      {"URL", "mailto:a@b.c"}});
+        const int fileType = f.append(
+            d.FileTypes(), {{"package_id", 1}, {"file_ext", ".abc"}, {"type_name", "ABC file"}});
+        const int runtime = f.append(d.RunTimes(), {{"package_id", 1}, {"type", 1}});
+        const int command =
+            f.append(d.Commands(),
+                     {{"package_id", 1}, {"type", 3}, {"ExecuteType", 0}, {"target_id", file}});
+        const struct {
+            int id;
+            int type;
+        } marks[] = {{b->Id(), 9},  {folder, 10},  {file, 11}, {shortcut, 12}, {fileType, 16},
+                     {runtime, 17}, {command, 15}, {5555, 9},  {6666, 18}};
+        for (const auto& m : marks)
+            f.append(d.Optionals(), {{"id", m.id}, {"ObjectType", m.type}});
+
+        f.view->SelectNode(f.optionalsNode());
+        QVERIFY(f.view->ListUsesTempImages());
+        const QStringList expected{
+            "A\\B\\|\t可选包",
+            folderName + "|\t文件夹",
+            "/opt/x/app.exe|\t文件",
+            folderName + "\\Home|\t快捷方式",
+            "ABC file(.abc)|\t文件类型",
+            d.NamedLists().runtimeName(1) + "|\t运行库",
+            d.NamedLists().executeType(0) + " " + d.NamedLists().fileActionType(3) +
+                " app.exe|\t操作",
+            "|\t可选包", // a missing package still tells its kind
+            "|",         // a missing database shows nothing
+        };
+        QCOMPARE(f.listTexts(), expected);
+        const auto image = [&f](int row) {
+            return f.list.topLevelItem(row)->data(0, SoRole::ImageIndex).toInt();
+        };
+        QCOMPARE(image(0), int(CommonImages::Folder));
+        QVERIFY(image(2) >= CommonImages::Count); // a file icon in TempImages
+        QCOMPARE(image(3), int(CommonImages::ShortcutMail));
+        QCOMPARE(image(4), int(CommonImages::FileType));
+        QCOMPARE(image(5), int(CommonImages::RunTime));
+        QCOMPARE(image(6), int(CommonImages::CommandRegister));
+        QCOMPARE(image(8), -1);
+
+        // Deleting optional items removes their rows and items only.
+        f.list.topLevelItem(0)->setSelected(true);
+        f.list.topLevelItem(2)->setSelected(true);
+        f.view->Delete(TProjectTree::Side::List);
+        QCOMPARE(d.Optionals()->rowCount(), 7);
+        QCOMPARE(f.list.topLevelItemCount(), 7);
+        QVERIFY(d.Packages()->lookupValue("id", b->Id(), "id").isValid());
+        QVERIFY(d.Files()->lookupValue("id", file, "id").isValid());
+
+        // Another node's list goes back to the common images.
+        f.view->SelectNode(f.projectNode());
+        QVERIFY(!f.view->ListUsesTempImages());
+    }
+
+    void dropOnTheOptionalItems() {
+        Fixture f;
+        TsoPackage* a = f.newPackage("A", nullptr);
+        f.view->SelectNode(a->Node());
+        QVERIFY(f.view->Drop(TProjectTree::Side::Tree, &f.tree, f.optionalsNode()));
+        QVERIFY(f.data().Optionals()->locate("id", a->Id()));
+        QCOMPARE(f.tree.currentItem(), f.optionalsNode());
+        QCOMPARE(f.list.topLevelItemCount(), 1);
+        QCOMPARE(a->Node()->parent(), f.projectNode());
+    }
+};
+
+QTEST_MAIN(TstPackageNodes)
+#include "tst_packagenodes.moc"
