@@ -160,6 +160,7 @@ void TfmMain::createViews() {
     m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listView->setAllColumnsShowFocus(true);
     m_listView->setUniformRowHeights(true);
+    m_listView->header()->setStretchLastSection(false);
     m_listView->setColumnWidth(0, 200);
     m_listView->setColumnWidth(1, 100);
     m_listView->setColumnWidth(2, 213);

@@ -122,10 +122,16 @@ void TfmOptions::ApplyValues() {
     m_data.SetBuildToOutputFolder(m_cbBuildToOutputFolder->isChecked());
 }
 
-void TfmOptions::accept() {
+bool TfmOptions::tryAccept() {
     // A language file that cannot be loaded keeps the dialog open.
-    if (Messages::RunCommand(this, [this] { ApplyValues(); }))
-        TfmCommonForm::accept();
+    if (!Messages::RunCommand(this, [this] { ApplyValues(); }))
+        return false;
+    TfmCommonForm::accept();
+    return true;
+}
+
+void TfmOptions::accept() {
+    tryAccept();
 }
 
 void TfmOptions::chooseFolder(QLineEdit* edit) {

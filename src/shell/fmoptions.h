@@ -39,6 +39,10 @@ public:
     QPushButton* btnOK() const { return m_btnOK; }
     QPushButton* btnCancel() const { return m_btnCancel; }
 
+    // What OK does: applies the values and closes with the OK result; on an error shows it and
+    // returns false, the dialog staying open.
+    Q_INVOKABLE bool tryAccept();
+
 public slots:
     void accept() override;
 

@@ -1,0 +1,408 @@
+// The main window: title, save action, save question on close, recent files, language switch,
+// error boxes, opening projects.
+
+#include "shellfixture.h"
+
+#include "shell/filedialogs.h"
+#include "shell/fmmain.h"
+#include "shell/fmoptions.h"
+#include "shell/guimodule.h"
+#include "shell/messages.h"
+#include "shell/recentfiles.h"
+
+#include "editors/editors.h"
+#include "project/inifile.h"
+#include "project/look/uimaster.h"
+#include "project/setupdata.h"
+#include "tree/projecttree.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+class TestFmMain : public QObject {
+    Q_OBJECT
+
+private:
+    struct Question {
+        QMessageBox::Icon icon;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TGuiModule> m_module;
+    QList<Question> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+    QStringList m_saveAnswers;
+    int m_saveDialogs = 0;
+
+    QString programFolder() const { return m_dir->filePath(QStringLiteral("program")); }
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TSetupData& data() { return m_module->SetupData(); }
+    std::unique_ptr<TfmMain> newWindow() {
+        auto window = std::make_unique<TfmMain>(data(), &m_module->UIMaster());
+        window->show();
+        return window;
+    }
+    // Saves the open project under `name` through "save as".
+    void saveAs(TfmMain& window, const QString& name) {
+        m_saveAnswers = {path(name)};
+        window.actSaveAs()->trigger();
+    }
+    QStringList menuTexts(QMenu* menu) const {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        return texts;
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(ShellFixture::makeProgramFolder(programFolder()));
+        m_module = std::make_unique<TGuiModule>(programFolder());
+        m_module->LoadSettings();
+        m_boxes.clear();
+        m_answer = QMessageBox::Ok;
+        m_saveAnswers.clear();
+        m_saveDialogs = 0;
+        Messages::SetResponder([this](QMessageBox::Icon icon, const QString& text,
+                                      QMessageBox::StandardButtons buttons) {
+            m_boxes << Question{icon, text, buttons};
+            return buttons.testFlag(m_answer) ? m_answer : QMessageBox::Ok;
+        });
+        FileDialogs::SetResponder([this](FileDialogs::Kind kind, const QString&) {
+            if (kind != FileDialogs::Kind::Save)
+                return QString();
+            ++m_saveDialogs;
+            return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst();
+        });
+    }
+    void cleanup() {
+        Messages::SetResponder({});
+        FileDialogs::SetResponder({});
+        Editors::SetDialogResponder({});
+        m_module.reset();
+        m_dir.reset();
+    }
+
+    void startsWithABlankProjectAndTheTitle() {
+        auto window = newWindow();
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Vexor Installer  261216[我的应用软件]"));
+        QCOMPARE(window->CurrentFile(), QString());
+        QVERIFY(window->TreeView()->topLevelItemCount() > 0);
+        QVERIFY(!window->actSave()->isEnabled());
+        QCOMPARE(window->ListView()->headerItem()->text(0), QString::fromUtf8("名称"));
+        QCOMPARE(window->ListView()->columnWidth(0), 200);
+        QCOMPARE(window->ListView()->columnWidth(1), 100);
+        QCOMPARE(window->ListView()->columnWidth(2), 213);
+        QCOMPARE(window->ListView()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(!window->miFileList()->menuAction()->isEnabled());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void titleFollowsTheProductName() {
+        auto window = newWindow();
+        data().SetProductName(QStringLiteral("Acme Tool"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Vexor Installer  261216[Acme Tool]"));
+        QCOMPARE(window->TreeView()->topLevelItem(0)->text(0), QStringLiteral("Acme Tool"));
+    }
+
+    void saveIsEnabledOnlyWhileModified() {
+        auto window = newWindow();
+        QVERIFY(!window->actSave()->isEnabled());
+        data().SetCompanyName(QStringLiteral("Acme"));
+        QVERIFY(data().Modified());
+        QVERIFY(window->actSave()->isEnabled());
+        saveAs(*window, QStringLiteral("a.vpr"));
+        QVERIFY(!window->actSave()->isEnabled());
+        QCOMPARE(window->CurrentFile(), path(QStringLiteral("a.vpr")));
+        QCOMPARE(window->StatusPaneFile()->text(), path(QStringLiteral("a.vpr")));
+        QVERIFY(QFileInfo(path(QStringLiteral("a.vpr"))).size() > 0);
+
+        // Save writes to the current file without asking.
+        data().SetCompanyName(QStringLiteral("Acme 2"));
+        window->actSave()->trigger();
+        QCOMPARE(m_saveDialogs, 1);
+        QVERIFY(!data().Modified());
+        window->actNew()->trigger();
+        window->OpenProjectFile(path(QStringLiteral("a.vpr")));
+        QCOMPARE(data().CompanyName(), QStringLiteral("Acme 2"));
+    }
+
+    void saveAsAddsTheDefaultExtension() {
+        auto window = newWindow();
+        saveAs(*window, QStringLiteral("noext"));
+        QCOMPARE(window->CurrentFile(), path(QStringLiteral("noext.vpr")));
+        QVERIFY(QFile::exists(path(QStringLiteral("noext.vpr"))));
+    }
+
+    void closeAsksToSave_data() {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("saveAnswers");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("asked");
+        const QStringList none;
+        const QStringList file{QStringLiteral("closing.vpr")};
+        QTest::newRow("unmodified")
+            << false << int(QMessageBox::Cancel) << none << true << false << false;
+        QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << file << false << false
+                                << true;
+        QTest::newRow("no") << true << int(QMessageBox::No) << file << true << false << true;
+        QTest::newRow("yes") << true << int(QMessageBox::Yes) << file << true << true << true;
+        QTest::newRow("yes, save dialog cancelled")
+            << true << int(QMessageBox::Yes) << none << true << false << true;
+    }
+    void closeAsksToSave() {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(QStringList, saveAnswers);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        QFETCH(bool, asked);
+        auto window = newWindow();
+        data().SetProductName(QStringLiteral("Acme"));
+        data().SetModified(modified);
+        m_answer = QMessageBox::StandardButton(answer);
+        for (const QString& name : saveAnswers)
+            m_saveAnswers << path(name);
+
+        QCOMPARE(window->close(), closed);
+        QCOMPARE(window->isVisible(), !closed);
+        QCOMPARE(QFile::exists(path(QStringLiteral("closing.vpr"))), saved);
+        QCOMPARE(m_boxes.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(m_boxes.first().icon, QMessageBox::Question);
+            QCOMPARE(m_boxes.first().text, QString::fromUtf8("Acme 的修改还没有保存，是否保存？"));
+            QCOMPARE(m_boxes.first().buttons,
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        }
+    }
+
+    void failedSaveOnCloseKeepsTheWindowOpen() {
+        auto window = newWindow();
+        data().SetModified(true);
+        m_answer = QMessageBox::Yes;
+        m_saveAnswers = {path(QStringLiteral("missing-folder/x.vpr"))};
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes.last().icon, QMessageBox::Critical);
+        QVERIFY(data().Modified());
+    }
+
+    void recentFilesAreKeptAndCleaned() {
+        {
+            auto window = newWindow();
+            saveAs(*window, QStringLiteral("first.vpr"));
+            saveAs(*window, QStringLiteral("second-with-a-long-name.vpr"));
+            // Already listed (case ignored): not added again.
+            window->RecentFiles()->Add(path(QStringLiteral("FIRST.vpr")));
+            QCOMPARE(window->RecentFiles()->files(),
+                     (QStringList{path(QStringLiteral("first.vpr")),
+                                  path(QStringLiteral("second-with-a-long-name.vpr"))}));
+            QVERIFY(window->miFileList()->menuAction()->isEnabled());
+            QCOMPARE(menuTexts(window->miFileList()),
+                     (QStringList{TRecentFiles::Caption(path(QStringLiteral("first.vpr"))),
+                                  TRecentFiles::Caption(
+                                      path(QStringLiteral("second-with-a-long-name.vpr")))}));
+            QVERIFY(window->close());
+        }
+        const TIniFile config(data().Settings().configFileName());
+        QCOMPARE(config.sectionKeys(QStringLiteral("FILE_LIST")),
+                 (QStringList{QStringLiteral("F0"), QStringLiteral("F1")}));
+        QCOMPARE(config.readString(QStringLiteral("FILE_LIST"), QStringLiteral("F1"), {}),
+                 path(QStringLiteral("second-with-a-long-name.vpr")));
+
+        // A file deleted meanwhile is gone from the menu at the next start.
+        QVERIFY(QFile::remove(path(QStringLiteral("first.vpr"))));
+        auto window = newWindow();
+        QCOMPARE(window->RecentFiles()->files(),
+                 QStringList{path(QStringLiteral("second-with-a-long-name.vpr"))});
+        QCOMPARE(window->miFileList()->actions().size(), 1);
+
+        // Clicking it opens it.
+        window->miFileList()->actions().first()->trigger();
+        QCOMPARE(window->CurrentFile(), path(QStringLiteral("second-with-a-long-name.vpr")));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void recentFileThatVanishedIsRemovedWithAMessage() {
+        auto window = newWindow();
+        saveAs(*window, QStringLiteral("gone.vpr"));
+        window->actNew()->trigger();
+        QVERIFY(QFile::remove(path(QStringLiteral("gone.vpr"))));
+        window->miFileList()->actions().first()->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes.first().text,
+                 path(QStringLiteral("gone.vpr")) + QString::fromUtf8(" 已经不存在!"));
+        QVERIFY(window->RecentFiles()->files().isEmpty());
+        QVERIFY(!window->miFileList()->menuAction()->isEnabled());
+        QCOMPARE(window->CurrentFile(), QString());
+        const TIniFile config(data().Settings().configFileName());
+        QVERIFY(config.sectionKeys(QStringLiteral("FILE_LIST")).isEmpty());
+    }
+
+    void recentFileCaptions_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("24 characters") << QStringLiteral("/home/user/abcdefghi.vpr")
+                                       << QStringLiteral("/home/user/abcdefghi.vpr");
+        QTest::newRow("25 characters") << QStringLiteral("/home/user/abcdefghij.vpr")
+                                       << QStringLiteral("/home/user...abcdefghij.vpr");
+        QTest::newRow("30 characters") << QStringLiteral("/home/user/projects/setup1.vpr")
+                                       << QStringLiteral("/home/user...cts/setup1.vpr");
+    }
+    void recentFileCaptions() {
+        QFETCH(QString, path);
+        QFETCH(QString, caption);
+        QCOMPARE(TRecentFiles::Caption(path), caption);
+    }
+
+    void openingAProjectShowsItEverywhere() {
+        {
+            auto window = newWindow();
+            data().SetProductName(QStringLiteral("Opened"));
+            saveAs(*window, QStringLiteral("open me.vpr"));
+        }
+        auto window = newWindow();
+        QCOMPARE(data().ProductName(), QString::fromUtf8("我的应用软件"));
+        window->OpenProjectFile(path(QStringLiteral("open me.vpr")));
+        QCOMPARE(data().ProductName(), QStringLiteral("Opened"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Vexor Installer  261216[Opened]"));
+        QCOMPARE(window->StatusPaneFile()->text(), path(QStringLiteral("open me.vpr")));
+        QCOMPARE(window->RecentFiles()->files(), QStringList{path(QStringLiteral("open me.vpr"))});
+        QVERIFY(!window->actSave()->isEnabled());
+    }
+
+    void errorsAreShownAndTheWindowStaysUsable() {
+        auto window = newWindow();
+        saveAs(*window, QStringLiteral("kept.vpr"));
+        // Test run before any build.
+        window->actTestRun()->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes.first().text, QString::fromUtf8("请先生成安装程序"));
+
+        // A corrupt project file: error, current file and project unchanged.
+        QFile corrupt(path(QStringLiteral("corrupt.vpr")));
+        QVERIFY(corrupt.open(QIODevice::WriteOnly));
+        corrupt.write("not a project");
+        corrupt.close();
+        data().SetProductName(QStringLiteral("Still here"));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 window->OpenProjectFile(path(QStringLiteral("corrupt.vpr"))));
+        QCOMPARE(window->CurrentFile(), path(QStringLiteral("kept.vpr")));
+        QCOMPARE(data().ProductName(), QStringLiteral("Still here"));
+        QCOMPARE(window->RecentFiles()->files(), QStringList{path(QStringLiteral("kept.vpr"))});
+
+        // The window still works.
+        window->actNew()->trigger();
+        QCOMPARE(data().ProductName(), QString::fromUtf8("我的应用软件"));
+        QCOMPARE(window->CurrentFile(), QString());
+        QVERIFY(window->isVisible());
+    }
+
+    void languageSwitchRetranslatesOpenWindowsAndTheTree() {
+        const QString testLanguage = ShellFixture::writeLanguage(
+            programFolder() + QStringLiteral("/Languages/Test.txt"), QStringLiteral("Test"),
+            {QStringLiteral("TfmMain.actNew=Blank TEST"),
+             QStringLiteral("TfmMain.miFile=File TEST"), QStringLiteral("Name=Name TEST"),
+             QStringLiteral("Optional=Optional TEST"), QStringLiteral("TfmOptions=Settings TEST")},
+            QStringLiteral("14"));
+        auto window = newWindow();
+        QToolButton* newButton = window->findChild<QToolButton*>(QStringLiteral("BtnNew"));
+        QVERIFY(newButton);
+        QMenu* fileMenu = window->menuBar()->findChild<QMenu*>(QStringLiteral("miFile"));
+        QVERIFY(fileMenu);
+        const auto treeTexts = [&] {
+            QStringList texts;
+            for (int i = 0; i < window->TreeView()->topLevelItemCount(); ++i)
+                texts << window->TreeView()->topLevelItem(i)->text(0);
+            return texts;
+        };
+        const QStringList chineseTree = treeTexts();
+        QVERIFY(!chineseTree.contains(QStringLiteral("Optional TEST")));
+        data().SetCompanyName(QStringLiteral("unsaved change"));
+
+        // A second window open at the same time changes too.
+        TfmOptions openDialog(data(), window.get());
+        openDialog.show();
+        QCOMPARE(openDialog.windowTitle(), QString::fromUtf8("设置"));
+
+        // Switch through the options dialog, as the user does.
+        Editors::SetDialogResponder([&](QDialog& dialog) {
+            auto& options = static_cast<TfmOptions&>(dialog);
+            options.ComboLanguage()->setCurrentIndex(options.LanguageFiles().indexOf(testLanguage));
+            return true;
+        });
+        window->actOptions()->trigger();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(data().DictionaryFile(), testLanguage);
+        QCOMPARE(window->actNew()->text(), QStringLiteral("Blank TEST"));
+        QCOMPARE(newButton->text(), QStringLiteral("Blank TEST"));
+        QCOMPARE(fileMenu->title(), QStringLiteral("File TEST"));
+        QCOMPARE(window->ListView()->headerItem()->text(0), QStringLiteral("Name TEST"));
+        QCOMPARE(window->font().pointSize(), 14);
+        QCOMPARE(openDialog.windowTitle(), QStringLiteral("Settings TEST"));
+        QVERIFY(treeTexts().contains(QStringLiteral("Optional TEST")));
+        // The project was rebuilt, not lost.
+        QCOMPARE(data().CompanyName(), QStringLiteral("unsaved change"));
+        QVERIFY(data().Modified());
+
+        // And back to Chinese.
+        Editors::SetDialogResponder([&](QDialog& dialog) {
+            auto& options = static_cast<TfmOptions&>(dialog);
+            options.ComboLanguage()->setCurrentIndex(0);
+            return true;
+        });
+        window->actOptions()->trigger();
+        QCOMPARE(window->actNew()->text(), QString::fromUtf8("空白方案"));
+        QCOMPARE(fileMenu->title(), QString::fromUtf8("文件(&F)"));
+        QCOMPARE(window->ListView()->headerItem()->text(0), QString::fromUtf8("名称"));
+        QCOMPARE(openDialog.windowTitle(), QString::fromUtf8("设置"));
+        QCOMPARE(treeTexts(), chineseTree);
+        QCOMPARE(window->font().pointSize(), 9);
+    }
+
+    void englishFileTranslatesTheWindow() {
+        auto window = newWindow();
+        data().LoadDictionary(programFolder() + QStringLiteral("/Languages/English.txt"));
+        QCOMPARE(window->actNew()->text(), QStringLiteral("Blank project"));
+        QCOMPARE(window->actSave()->text(), QStringLiteral("Save"));
+        QCOMPARE(window->ListView()->headerItem()->text(2), QStringLiteral("Data"));
+        // Recent file entries are paths and stay as they are.
+        saveAs(*window, QStringLiteral("en.vpr"));
+        data().LoadDictionary(programFolder() +
+                              QStringLiteral("/Languages/Chinese(simplified).txt"));
+        QCOMPARE(window->miFileList()->actions().first()->text(),
+                 TRecentFiles::Caption(path(QStringLiteral("en.vpr"))));
+    }
+
+    void settingsAreWrittenWhenTheWindowGoes() {
+        {
+            auto window = newWindow();
+            data().SetOutputRootFolder(QStringLiteral("/srv/out\\"));
+            data().LoadDictionary(programFolder() + QStringLiteral("/Languages/English.txt"));
+        }
+        const TIniFile config(data().Settings().configFileName());
+        QCOMPARE(
+            config.readString(QStringLiteral("Options"), QStringLiteral("OutputRootFolder"), {}),
+            QStringLiteral("/srv/out"));
+        QCOMPARE(config.readString(QStringLiteral("Options"), QStringLiteral("DictionaryFile"), {}),
+                 programFolder() + QStringLiteral("/Languages/English.txt"));
+    }
+};
+
+QTEST_MAIN(TestFmMain)
+#include "tst_fmmain.moc"
