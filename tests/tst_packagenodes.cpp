@@ -143,7 +143,7 @@ private slots:
 
         // The project node is selected and the list shows the packages, without an up row.
         QCOMPARE(f.tree.currentItem(), project);
-        QCOMPARE(f.listTexts(), QStringList{"默认包|\t可选包"});
+        QCOMPARE(f.listTexts(), QStringList{"默认包|可选包"});
     }
 
     void optionsOfTheNodes() {
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(p->asBoolean("visible") && p->asBoolean("default") && p->asBoolean("Customizable"));
         QVERIFY(parentNode->isExpanded());
         // The owner was selected: the list shows the new package.
-        QVERIFY(f.listTexts().contains(answer + "|\t可选包"));
+        QVERIFY(f.listTexts().contains(answer + "|可选包"));
     }
 
     void newPackageWithoutChangesKeepsTheDefaultName() {
@@ -319,7 +319,7 @@ private slots:
         p->OpenProperties(nullptr);
         QCOMPARE(p->GetCaption(), expected);
         QCOMPARE(p->Node()->text(0), expected);
-        QVERIFY(f.listTexts().contains(expected + "|\t可选包"));
+        QVERIFY(f.listTexts().contains(expected + "|可选包"));
         QCOMPARE(f.data().Packages()->state(), TMemTable::State::Browse);
     }
 
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(f.parentOf(a->Id()), b->Id());
         QCOMPARE(a->Node()->parent(), b->Node());
         QCOMPARE(f.childTexts(a->Node()), QStringList{"A1"}); // with its subtree
-        QCOMPARE(f.listTexts(), (QStringList{"上一层|", "A|\t可选包"}));
+        QCOMPARE(f.listTexts(), (QStringList{"上一层|", "A|可选包"}));
         QCOMPARE(f.data().ClipboardEntries().size(), 1); // a paste keeps the clipboard
 
         // The second paste moves the row again.
@@ -479,7 +479,7 @@ private slots:
         }
         QCOMPARE(f.rowsWhere(d.RegistryValues(), "key_id", kept[2]), 1);
         QCOMPARE(f.childTexts(f.projectNode()), (QStringList{"默认包", "Keep"}));
-        QCOMPARE(f.listTexts(), (QStringList{"默认包|\t可选包", "Keep|\t可选包"}));
+        QCOMPARE(f.listTexts(), (QStringList{"默认包|可选包", "Keep|可选包"}));
         QVERIFY(!f.package(a1Id)); // the sub-package's node went with its parent
     }
 
@@ -597,16 +597,16 @@ private slots:
         f.view->SelectNode(f.optionalsNode());
         QVERIFY(f.view->ListUsesTempImages());
         const QStringList expected{
-            "A\\B\\|\t可选包",
-            folderName + "|\t文件夹",
-            "/opt/x/app.exe|\t文件",
-            folderName + "\\Home|\t快捷方式",
-            "ABC file(.abc)|\t文件类型",
-            d.NamedLists().runtimeName(1) + "|\t运行库",
+            "A\\B\\|可选包",
+            folderName + "|文件夹",
+            "/opt/x/app.exe|文件",
+            folderName + "\\Home|快捷方式",
+            "ABC file(.abc)|文件类型",
+            d.NamedLists().runtimeName(1) + "|运行库",
             d.NamedLists().executeType(0) + " " + d.NamedLists().fileActionType(3) +
-                " app.exe|\t操作",
-            "|\t可选包", // a missing package still tells its kind
-            "|",         // a missing database shows nothing
+                " app.exe|操作",
+            "|可选包", // a missing package still tells its kind
+            "|",       // a missing database shows nothing
         };
         QCOMPARE(f.listTexts(), expected);
         const auto image = [&f](int row) {

@@ -252,6 +252,31 @@ private slots:
         QCOMPARE(f.list.topLevelItemCount(), 0);
     }
 
+    void deletingTheSelectedNodeLeavesAConsistentTree_data() {
+        QTest::addColumn<bool>("topLevel");
+        QTest::newRow("only child") << false;
+        QTest::newRow("top-level node") << true;
+    }
+    void deletingTheSelectedNodeLeavesAConsistentTree() {
+        QFETCH(bool, topLevel);
+        Fixture f;
+        TTestNode* root = f.add(nullptr, "root", kAll);
+        TTestNode* other = f.add(nullptr, "other", kAll);
+        TTestNode* only = f.add(root->Node(), "only", kAll);
+        f.add(only->Node(), "inner", kAll);
+        TTestNode* victim = topLevel ? other : only;
+        f.view->SelectNode(victim->Node());
+        // Qt makes another node current while the node goes; its list is filled from live
+        // objects only.
+        f.view->Delete(TProjectTree::Side::Tree);
+        QVERIFY(f.tree.currentItem());
+        QVERIFY(TSetupObject::objectOf(f.tree.currentItem()));
+        QCOMPARE(f.tree.topLevelItemCount(), topLevel ? 1 : 2);
+        QCOMPARE(root->Node()->childCount(), topLevel ? 1 : 0);
+        for (int i = 0; i < f.list.topLevelItemCount(); ++i)
+            QVERIFY(TSetupObject::objectOf(f.list.topLevelItem(i)));
+    }
+
     void listOnlyObjectBelongsToItsItem() {
         Fixture f;
         auto* item = new TSoItem(&f.list);
@@ -273,7 +298,7 @@ private slots:
 
         f.view->SelectNode(root->Node());
         QCOMPARE(f.listTexts(), (QStringList{"a", "b"})); // a root has no up-one-level row
-        QCOMPARE(f.list.topLevelItem(0)->text(1), QString("\ta"));
+        QCOMPARE(f.list.topLevelItem(0)->text(1), QString("a"));
         QCOMPARE(TSetupObject::objectOf(f.list.topLevelItem(0)), a);
         // Shared, not attached: the object stays bound to its tree node.
         QCOMPARE(a->Node()->treeWidget(), &f.tree);
@@ -284,7 +309,7 @@ private slots:
         QVERIFY(TProjectTree::IsUpOneLevel(up));
         QCOMPARE(up->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::UpOneLevel));
         QCOMPARE(TSetupObject::objectOf(up), root);
-        QCOMPARE(f.list.topLevelItem(2)->text(1), QString("\theading A"));
+        QCOMPARE(f.list.topLevelItem(2)->text(1), QString("heading A"));
         QCOMPARE(f.list.topLevelItem(1)->data(0, SoRole::ImageIndex).toInt(),
                  int(CommonImages::Folder));
     }

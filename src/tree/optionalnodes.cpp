@@ -249,7 +249,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     if (auto* item = dynamic_cast<TSoItem*>(node))
         item->setImages(image, image);
     if (!kindKey.isEmpty() && (found || kindAlways))
-        node->setText(1, QLatin1Char('\t') + GetText(kindKey, kindDefault));
+        node->setText(1, GetText(kindKey, kindDefault));
 }
 
 void TsoOptional::DeleteItem(TSetupData& data, int id) {

@@ -21,10 +21,17 @@ bool TSoClass::inherits(const TSoClass& other) const {
 
 TSoItem::~TSoItem() {
     TSetupObject* obj = TSetupObject::objectOf(this);
-    if (obj && obj->m_node == this) {
-        obj->m_node = nullptr;
-        delete obj;
-    }
+    if (!obj || obj->m_node != this)
+        return;
+    // Leave the view first: removing the item may make another node current, and the handlers
+    // of that change must not meet this item while its object is gone.
+    if (QTreeWidgetItem* p = parent())
+        p->removeChild(this);
+    else if (QTreeWidget* view = treeWidget())
+        view->takeTopLevelItem(view->indexOfTopLevelItem(this));
+    setData(0, SoRole::Object, QVariant());
+    obj->m_node = nullptr;
+    delete obj;
 }
 
 void TSoItem::setImageIndex(int index) {
@@ -219,7 +226,7 @@ void TSetupObject::FillList(QTreeWidget* listView) {
             kind = obj ? obj->GetCaption() : QString();
             break;
         }
-        item->setText(1, QLatin1Char('\t') + kind);
+        item->setText(1, kind);
         if (tree && obj)
             tree->RegisterSharedListItem(obj, item);
     }
