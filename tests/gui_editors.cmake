@@ -1,4 +1,6 @@
 # Item editors: dialog base, pickers, property dialogs, smart import.
 if(TARGET vexor_gui)
     vexor_add_test(NAME tst_filepicker SOURCES tst_filepicker.cpp LIBS vexor_gui)
+    vexor_add_test(NAME tst_editordialogs SOURCES tst_editordialogs.cpp LIBS vexor_gui)
+    vexor_add_test(NAME tst_smartimport SOURCES tst_smartimport.cpp LIBS vexor_gui)
 endif()
