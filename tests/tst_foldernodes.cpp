@@ -503,7 +503,7 @@ private slots:
         QCOMPARE(f.listItem("site")->text(1), QString("快捷方式"));
         QVERIFY(TSetupObject::objectOf(f.listItem("site"))->Is<TsoShortCut>());
         QCOMPARE(TSetupObject::objectOf(f.listItem("site"))->Options(), quint8(15));
-        QCOMPARE(f.listItem("新文件夹")->text(1), QString("\t文件夹"));
+        QCOMPARE(f.listItem("新文件夹")->text(1), QString("文件夹"));
         // Selecting another node shows the common images again.
         f.view->SelectNode(f.filesHeading());
         QVERIFY(!f.view->ListUsesTempImages());
