@@ -124,7 +124,8 @@ private slots:
                  int(CommonImages::Optionals));
         QVERIFY(TSetupObject::objectOf(f.optionalsNode())->Is<TsoOptionals>());
 
-        // The default package, expanded, with its files heading and the three folders.
+        // The default package, expanded, with its headings (all its flags are set) and, under
+        // the files heading, the three folders.
         QCOMPARE(project->childCount(), 1);
         QTreeWidgetItem* package = project->child(0);
         QCOMPARE(package->text(0), QString("默认包"));
@@ -132,11 +133,20 @@ private slots:
         QCOMPARE(package->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::Folder));
         QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
                  int(CommonImages::FolderSelected));
-        QVERIFY(package->childCount() >= 1);
-        auto* files = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(0)));
-        QVERIFY(files);
-        QCOMPARE(files->HeadingKind(), int(TsoPackage::hFiles));
-        QCOMPARE(files->Id(), 1);
+        QCOMPARE(f.childTexts(package), (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC",
+                                                     "运行库", "MSSQL数据库", "COM+组件"}));
+        QList<int> kinds, images, options;
+        for (int i = 0; i < package->childCount(); ++i) {
+            auto* heading = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(i)));
+            QVERIFY(heading);
+            QCOMPARE(heading->Id(), 1);
+            kinds << heading->HeadingKind();
+            images << package->child(i)->data(0, SoRole::ImageIndex).toInt();
+            options << heading->Options();
+        }
+        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4, 0, 4}));
         QCOMPARE(package->child(0)->childCount(), 3);
         QCOMPARE(TSetupObject::objectOf(package->child(0)->child(0))->Class().objectType,
                  int(SoType::Folder));
@@ -144,6 +154,90 @@ private slots:
         // The project node is selected and the list shows the packages, without an up row.
         QCOMPARE(f.tree.currentItem(), project);
         QCOMPARE(f.listTexts(), QStringList{"默认包|可选包"});
+    }
+
+    void addHeadings_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("keys"); // registry key rows added for the package
+        QTest::newRow("files") << 1 << "Files"
+                               << "文件" << 0;
+        QTest::newRow("registry") << 2 << "Registrys"
+                                  << "注册表" << 0;
+        QTest::newRow("commands") << 3 << "Commands"
+                                  << "操作" << 0;
+        QTest::newRow("file types") << 4 << "FileTypes"
+                                    << "文件类型" << 0;
+        QTest::newRow("ODBC") << 5 << "ODBC"
+                              << "ODBC" << 2;
+        QTest::newRow("runtimes") << 6 << "RunTimes"
+                                  << "运行库" << 0;
+        QTest::newRow("databases") << 7 << "MSDatabases"
+                                   << "MSSQL数据库" << 0;
+        QTest::newRow("COM+") << 8 << "MTS"
+                              << "COM+组件" << 0;
+    }
+    void addHeadings() {
+        QFETCH(int, tag);
+        QFETCH(QString, flag);
+        QFETCH(QString, caption);
+        QFETCH(int, keys);
+        Fixture f;
+        TsoPackage* p = f.newPackage("P", nullptr);
+        // A key row of the package from before does not change what the heading adds.
+        f.append(f.data().RegistryKeys(), {{"package_id", p->Id()},
+                                           {"parent_id", 0},
+                                           {"name", "HKEY_CLASSES_ROOT"},
+                                           {"isRoot", true}});
+        QVERIFY(p->AddHeading(tag));
+        QCOMPARE(f.childTexts(p->Node()), QStringList{caption});
+        QVERIFY(f.data().Packages()->locate("id", p->Id()));
+        QVERIFY(f.data().Packages()->asBoolean(flag));
+        QCOMPARE(f.rowsWhere(f.data().RegistryKeys(), "package_id", p->Id()), 1 + keys);
+        if (keys) {
+            TMemTable* k = f.data().RegistryKeys();
+            QVERIFY(k->locate("package_id;parent_id", {p->Id(), 1}));
+            QCOMPARE(k->asString("name"), QString("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI"));
+            QCOMPARE(k->asInteger("type"), 1);
+            QVERIFY(k->asBoolean("isRoot"));
+            QVERIFY(k->locate("package_id;parent_id", {p->Id(), 2}));
+            QCOMPARE(k->asString("name"), QString("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI"));
+            QCOMPARE(k->asInteger("type"), 2);
+        }
+        QVERIFY(!p->AddHeading(tag));
+        QCOMPARE(p->Node()->childCount(), 1);
+    }
+
+    void deleteHeadingsFromTheList() {
+        Fixture f;
+        TSetupData& d = f.data();
+        TsoPackage* p = f.newPackage("P", nullptr);
+        for (int tag : {3, 5, 6})
+            QVERIFY(p->AddHeading(tag));
+        const int runtime = f.append(d.RunTimes(), {{"package_id", p->Id()}, {"type", 0}});
+        const int command = f.append(d.Commands(), {{"package_id", p->Id()}, {"sequence", 1}});
+        f.append(d.Optionals(), {{"id", runtime}, {"ObjectType", 17}});
+        f.view->SelectNode(p->Node());
+        QCOMPARE(f.listTexts(),
+                 (QStringList{"上一层|", "操作|操作", "ODBC|ODBC", "运行库|运行库"}));
+
+        // Several headings of one package carry its id: each deletion takes its own heading.
+        f.list.topLevelItem(2)->setSelected(true);
+        f.list.topLevelItem(3)->setSelected(true);
+        f.view->Delete(TProjectTree::Side::List);
+        QCOMPARE(f.listTexts(), (QStringList{"上一层|", "操作|操作"}));
+        QCOMPARE(f.childTexts(p->Node()), QStringList{"操作"});
+        QVERIFY(d.Packages()->locate("id", p->Id()));
+        QVERIFY(!d.Packages()->asBoolean("ODBC"));
+        QVERIFY(!d.Packages()->asBoolean("RunTimes"));
+        QVERIFY(d.Packages()->asBoolean("Commands"));
+        QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", p->Id()), 0);
+        QVERIFY(!d.RunTimes()->lookupValue("id", runtime, "id").isValid());
+        QVERIFY(!d.Optionals()->lookupValue("id", runtime, "id").isValid());
+        QVERIFY(d.Commands()->lookupValue("id", command, "id").isValid());
+        // The default package's registry keys are untouched.
+        QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", 1), 4);
     }
 
     void optionsOfTheNodes() {

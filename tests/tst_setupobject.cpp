@@ -90,6 +90,7 @@ class TTestNode : public TSetupObject {
         TSetupObject::BuildMenu(menu);
         menu->addAction("own entry");
     }
+    void OpenProperties(QObject*) override { throw EVexorError("no dialog for " + GetCaption()); }
 };
 
 // Two headings of one package (both carry the package id).
@@ -632,6 +633,25 @@ private slots:
         QCOMPARE(f.tree.currentItem(), child->Node());
         f.view->ListDoubleClicked(f.list.topLevelItem(0)); // up one level
         QCOMPARE(f.tree.currentItem(), parent->Node());
+    }
+
+    void errorsOfHandlersAreShown() {
+        Fixture f;
+        TTestNode* root = f.add(nullptr, "root", kAll);
+        TTestNode* parent = f.add(root->Node(), "parent", kAll);
+        f.add(parent->Node(), "child", kAll);
+        f.view->SelectNode(parent->Node());
+        // Through the widgets' signals, as Qt delivers them: shown, never thrown into Qt.
+        emit f.tree.itemDoubleClicked(parent->Node(), 0);
+        emit f.list.itemDoubleClicked(f.listItem("child"), 0); // bound to a tree node: selects
+        QCOMPARE(f.errors, QStringList{"no dialog for parent"});
+        QCOMPARE(f.tree.currentItem(), parent->Node()->child(0));
+        // A direct call throws to its caller.
+        QVERIFY_THROWS_EXCEPTION(EVexorError, f.view->TreeDoubleClicked());
+        // So does a node's own guarded menu handler.
+        f.errors.clear();
+        parent->RunGuarded([parent] { parent->OpenProperties(nullptr); });
+        QCOMPARE(f.errors, QStringList{"no dialog for parent"});
     }
 
     void imagesHaveTheFixedIndexes() {

@@ -2,6 +2,7 @@
 // clipboard entries, Optionals rows and the package's heading flags by being listed here.
 #include "filenodes.h"
 #include "foldernodes.h"
+#include "groupheadings.h"
 #include "optionalnodes.h"
 #include "projectnodes.h"
 #include "setupobject.h"
@@ -25,6 +26,20 @@ const TSoClass* TsoPackage::HeadingClass(int tag) {
     switch (tag) {
     case hFiles:
         return &TsoFiles::StaticClass();
+    case hRegistrys:
+        return &TsoRegistrys::StaticClass();
+    case hCommands:
+        return &TsoCommands::StaticClass();
+    case hFileTypes:
+        return &TsoFileTypes::StaticClass();
+    case hODBC:
+        return &TsoODBC::StaticClass();
+    case hRunTimes:
+        return &TsoRunTimes::StaticClass();
+    case hMSDatabases:
+        return &TsoMSDatabases::StaticClass();
+    case hMTS:
+        return &TsoMTS::StaticClass();
     default:
         return nullptr;
     }

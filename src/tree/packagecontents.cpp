@@ -2,8 +2,10 @@
 
 #include "project/memtable.h"
 #include "project/setupdata.h"
+
 #include "projectnodes.h"
 #include "setupobject.h"
+#include <QSet>
 
 namespace TPackageContents {
 
@@ -51,6 +53,77 @@ void deleteWithChildren(TSetupData& data, TMemTable* table, const QString& field
 }
 
 } // namespace
+
+void DeleteCommands(TSetupData& data, int packageId) {
+    deleteWithChildren(data, data.Commands(), QStringLiteral("package_id"), packageId, nullptr, {},
+                       true);
+}
+
+void DeleteFileTypes(TSetupData& data, int packageId) {
+    deleteWithChildren(data, data.FileTypes(), QStringLiteral("package_id"), packageId,
+                       data.FileTypeCommands(), QStringLiteral("file_type_id"), true);
+}
+
+void DeleteRunTimes(TSetupData& data, int packageId) {
+    deleteWithChildren(data, data.RunTimes(), QStringLiteral("package_id"), packageId, nullptr, {},
+                       true);
+}
+
+void DeleteSQLDBs(TSetupData& data, int packageId) {
+    deleteWithChildren(data, data.SQLDBs(), QStringLiteral("package_id"), packageId, nullptr, {},
+                       true);
+}
+
+void DeleteMTSApplications(TSetupData& data, int packageId) {
+    deleteWithChildren(data, data.MTSApplications(), QStringLiteral("package_id"), packageId,
+                       data.MTSComponents(), QStringLiteral("application_id"), true);
+}
+
+void DeleteRegistryKey(TSetupData& data, int keyId) {
+    TMemTable* keys = data.RegistryKeys();
+    if (!keys)
+        return;
+    // Iteratively, children first; a broken parent chain cannot loop.
+    QList<int> order;
+    QList<int> pending{keyId};
+    QSet<int> seen;
+    while (!pending.isEmpty()) {
+        const int id = pending.takeFirst();
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        order.prepend(id);
+        pending << IdsWhere(keys, QStringLiteral("parent_id"), id);
+    }
+    for (int id : order) {
+        for (int v : IdsWhere(data.RegistryValues(), QStringLiteral("key_id"), id))
+            deleteRow(data, data.RegistryValues(), v, false);
+        deleteRow(data, keys, id, true);
+    }
+}
+
+void DeleteRegistryKeys(TSetupData& data, int packageId, const QList<int>& parents) {
+    TMemTable* keys = data.RegistryKeys();
+    QList<int> roots;
+    for (int id : IdsWhere(keys, QStringLiteral("package_id"), packageId))
+        if (parents.contains(
+                keys->lookupValue(QStringLiteral("id"), id, QStringLiteral("parent_id")).toInt()))
+            roots.append(id);
+    for (int id : roots)
+        DeleteRegistryKey(data, id);
+}
+
+void ClearHeadingFlag(TSetupData& data, int packageId, const QString& flag) {
+    TMemTable* packages = data.Packages();
+    if (!packages)
+        return;
+    packages->setFiltered(false);
+    if (!packages->locate(QStringLiteral("id"), packageId))
+        return;
+    packages->edit();
+    packages->setValue(flag, false);
+    packages->post();
+}
 
 void DeleteHeadings(TSetupData& data, int packageId) {
     using H = TsoPackage::Heading;

@@ -165,13 +165,15 @@ void TsoProject::BuildMenu(QMenu* menu) {
         add->addAction(CommonImages::images().value(CommonImages::Folder),
                        GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")));
     package->setObjectName(QStringLiteral("miAddPackage"));
-    QObject::connect(package, &QAction::triggered, menu, [this] { AddPackage(); });
+    QObject::connect(package, &QAction::triggered, menu,
+                     [this] { RunGuarded([this] { AddPackage(); }); });
     menu->insertMenu(menu->actions().value(0), add);
 
     QAction* property =
         menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
     property->setObjectName(QStringLiteral("miProperty"));
-    QObject::connect(property, &QAction::triggered, menu, [this] { OpenProperties(nullptr); });
+    QObject::connect(property, &QAction::triggered, menu,
+                     [this] { RunGuarded([this] { OpenProperties(nullptr); }); });
 }
 
 void TsoProject::AddPackage() {
@@ -295,7 +297,8 @@ void TsoPackage::BuildMenu(QMenu* menu) {
         add->addAction(images.value(CommonImages::Folder),
                        GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")));
     package->setObjectName(QStringLiteral("miAddPackage"));
-    QObject::connect(package, &QAction::triggered, menu, [this] { AddSubPackage(); });
+    QObject::connect(package, &QAction::triggered, menu,
+                     [this] { RunGuarded([this] { AddSubPackage(); }); });
 
     struct Entry {
         const char* key;
@@ -319,14 +322,16 @@ void TsoPackage::BuildMenu(QMenu* menu) {
         action->setObjectName(QStringLiteral("miAdd") + HeadingFlag(tag));
         action->setData(tag);
         action->setEnabled(HeadingClass(tag) && !HasHeading(tag));
-        QObject::connect(action, &QAction::triggered, menu, [this, tag] { AddHeading(tag); });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [this, tag] { RunGuarded([this, tag] { AddHeading(tag); }); });
     }
 
     QAction* property =
         menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
     property->setObjectName(QStringLiteral("miProperty"));
     property->setEnabled(HasOption(SoOption::Rename));
-    QObject::connect(property, &QAction::triggered, menu, [this] { OpenProperties(nullptr); });
+    QObject::connect(property, &QAction::triggered, menu,
+                     [this] { RunGuarded([this] { OpenProperties(nullptr); }); });
 }
 
 bool TsoPackage::AddHeading(int tag) {

@@ -94,18 +94,18 @@ TProjectTree::TProjectTree(TSetupData& data, QTreeWidget* treeView, QTreeWidget*
         treeView->setSelectionMode(QAbstractItemView::SingleSelection);
         treeView->setDragEnabled(false);
         connect(treeView, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+                [this](QTreeWidgetItem* current) { guarded([&] { onCurrentChanged(current); }); });
         connect(treeView, &QTreeWidget::itemDoubleClicked, this,
-                [this](QTreeWidgetItem*) { TreeDoubleClicked(); });
+                [this](QTreeWidgetItem*) { guarded([&] { TreeDoubleClicked(); }); });
         connect(treeView, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& pos) { showContextMenu(Side::Tree, pos); });
+                [this](const QPoint& pos) { guarded([&] { showContextMenu(Side::Tree, pos); }); });
     }
     if (listView) {
         listView->setDragEnabled(true);
         connect(listView, &QTreeWidget::itemDoubleClicked, this,
-                [this](QTreeWidgetItem* item) { ListDoubleClicked(item); });
+                [this](QTreeWidgetItem* item) { guarded([&] { ListDoubleClicked(item); }); });
         connect(listView, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& pos) { showContextMenu(Side::List, pos); });
+                [this](const QPoint& pos) { guarded([&] { showContextMenu(Side::List, pos); }); });
     }
 }
 
@@ -288,7 +288,7 @@ void TProjectTree::SetCommonActions(QAction* cut, QAction* copy, QAction* del) {
             continue;
         // The action's data is its tag: 1 the tree, 0 the list.
         connect(a.action, &QAction::triggered, this, [this, action = a.action, run = a.run] {
-            (this->*run)(action->data().toInt() == 1 ? Side::Tree : Side::List);
+            guarded([&] { (this->*run)(action->data().toInt() == 1 ? Side::Tree : Side::List); });
         });
         a.action->setEnabled(true);
     }
@@ -357,7 +357,8 @@ QMenu* TProjectTree::CreateContextMenu(Side side, const QPoint& pos, QWidget* pa
             action = menu->addAction(
                 m_data.GetText(QString::fromLatin1(c.key), QString::fromUtf8(c.def)));
             const auto run = c.run;
-            connect(action, &QAction::triggered, this, [this, run, side] { (this->*run)(side); });
+            connect(action, &QAction::triggered, this,
+                    [this, run, side] { guarded([&] { (this->*run)(side); }); });
         } else {
             menu->addAction(action);
         }
@@ -368,7 +369,8 @@ QMenu* TProjectTree::CreateContextMenu(Side side, const QPoint& pos, QWidget* pa
     QAction* paste = menu->addAction(PasteText());
     paste->setObjectName(QStringLiteral("miPaste"));
     paste->setEnabled(obj->HasOption(SoOption::Paste) && obj->CanPaste());
-    connect(paste, &QAction::triggered, this, [obj] { obj->Paste(nullptr); });
+    connect(paste, &QAction::triggered, this,
+            [this, obj] { guarded([&] { obj->Paste(nullptr); }); });
     return menu;
 }
 
@@ -650,6 +652,15 @@ bool TProjectTree::eventFilter(QObject* watched, QEvent* event) {
                 return handleDragEvent(view, event);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TProjectTree::guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EVexorError& e) {
+        if (ErrorDisplay)
+            ErrorDisplay(e.message());
+    }
 }
 
 // --- Shared list items -------------------------------------------------------------------------

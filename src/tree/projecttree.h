@@ -107,6 +107,9 @@ public:
     void Cut(Side side);
     void Copy(Side side);
     void Delete(Side side);
+    // These operations throw the node objects' errors (EVexorError) to the caller; the handlers
+    // that the tree connects to widget signals and to the common actions show them through
+    // ErrorDisplay instead.
     // Paste into the selected tree node if it accepts the clipboard (Ctrl+V).
     bool CanPasteIntoSelected() const;
     void PasteIntoSelected();
@@ -149,6 +152,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs a handler of a widget signal: an EVexorError is shown, never thrown into Qt.
+    void guarded(const std::function<void()>& action);
     void onCurrentChanged(QTreeWidgetItem* current);
     void showContextMenu(Side side, const QPoint& pos);
     void clipboardFrom(Side side, int operation);

@@ -1,6 +1,7 @@
 #include "setupobject.h"
 
 #include "commonimages.h"
+#include "project/errors.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -181,13 +182,16 @@ void TSetupObject::BuildMenu(QMenu* menu) {
 
 void TSetupObject::FillList(QTreeWidget* listView) {
     TProjectTree* tree = Tree();
-    if (tree)
-        tree->SetListUsesTempImages(false);
-    if (!listView || !m_node || NodeIsListItem() || !m_node->treeWidget())
+    if (!listView || !m_node || NodeIsListItem() || !m_node->treeWidget()) {
+        if (tree)
+            tree->SetListUsesTempImages(false);
         return;
+    }
     listView->clear();
-    if (tree)
+    if (tree) {
         tree->ClearSharedListItems();
+        tree->SetListUsesTempImages(false);
+    }
 
     if (QTreeWidgetItem* parent = m_node->parent()) {
         auto* up = new TSoItem(listView);
@@ -280,6 +284,18 @@ TSetupObject* TSetupObject::ParentObject() const {
 
 QString TSetupObject::GetText(const QString& key, const QString& def) const {
     return m_setupData.GetText(key, def);
+}
+
+void TSetupObject::RunGuarded(const std::function<void()>& action) const {
+    try {
+        action();
+    } catch (const EVexorError& e) {
+        TProjectTree* tree = Tree();
+        if (tree && tree->ErrorDisplay)
+            tree->ErrorDisplay(e.message());
+        else
+            qWarning("%s", e.what());
+    }
 }
 
 void TSetupObject::RefreshListIfSelected() {

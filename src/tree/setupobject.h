@@ -4,6 +4,8 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
+#include <functional>
+
 class QMenu;
 class QObject;
 class QTreeWidget;
@@ -242,6 +244,9 @@ public:
     QString GetText(const QString& key, const QString& def) const;
     // FillList of this object when its tree node is the selected node of the main tree.
     void RefreshListIfSelected();
+    // Runs a user command (a menu entry's handler): an EVexorError it throws is shown through
+    // the tree's ErrorDisplay instead of leaving the event loop.
+    void RunGuarded(const std::function<void()>& action) const;
     // The standard "OBJECT_TYPE=<type>;ID=<id>" text of this object.
     QString StandardClipboardEntry() const;
 

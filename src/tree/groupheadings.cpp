@@ -1,0 +1,148 @@
+#include "groupheadings.h"
+
+#include "commonimages.h"
+#include "packagecontents.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+// Base attach, the heading's image (also when selected) and its Options.
+void attachHeading(TSoGroup& heading, QTreeWidgetItem* node, int image, quint8 options) {
+    heading.SetOptions(options);
+    if (auto* item = dynamic_cast<TSoItem*>(node))
+        item->setImages(image, image);
+}
+
+} // namespace
+
+// --- Registry ----------------------------------------------------------------------------------
+
+TsoRegistrys::TsoRegistrys(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoRegistrys::GetCaption() {
+    return GetText(QStringLiteral("Registry"), QStringLiteral("注册表"));
+}
+
+void TsoRegistrys::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::RegistryHeading, 0);
+}
+
+// --- Commands ----------------------------------------------------------------------------------
+
+TsoCommands::TsoCommands(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoCommands::GetCaption() {
+    return GetText(QStringLiteral("Commands"), QStringLiteral("操作"));
+}
+
+void TsoCommands::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::CommandsHeading, SoOption::Delete);
+}
+
+void TsoCommands::DeleteItem(TSetupData& data, int packageId) {
+    TPackageContents::DeleteCommands(data, packageId);
+    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("Commands"));
+    RemoveTreeNode<TsoCommands>(data, packageId);
+    RemoveListItem<TsoCommands>(data, packageId);
+}
+
+// --- File types --------------------------------------------------------------------------------
+
+TsoFileTypes::TsoFileTypes(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoFileTypes::GetCaption() {
+    return GetText(QStringLiteral("FileTypeGroup"), QStringLiteral("文件类型"));
+}
+
+void TsoFileTypes::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::FileTypesHeading, SoOption::Delete);
+}
+
+void TsoFileTypes::DeleteItem(TSetupData& data, int packageId) {
+    TPackageContents::DeleteFileTypes(data, packageId);
+}
+
+// --- ODBC --------------------------------------------------------------------------------------
+
+TsoODBC::TsoODBC(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoODBC::GetCaption() {
+    return GetText(QStringLiteral("ODBCGROUP"), QStringLiteral("ODBC"));
+}
+
+void TsoODBC::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::ODBCHeading, SoOption::Delete);
+}
+
+void TsoODBC::DeleteItem(TSetupData& data, int packageId) {
+    // The data source roots hang below the fixed parents 1 (user) and 2 (system).
+    TPackageContents::DeleteRegistryKeys(data, packageId, {1, 2});
+    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("ODBC"));
+    RemoveTreeNode<TsoODBC>(data, packageId);
+    RemoveListItem<TsoODBC>(data, packageId);
+}
+
+// --- Runtimes ----------------------------------------------------------------------------------
+
+TsoRunTimes::TsoRunTimes(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoRunTimes::GetCaption() {
+    return GetText(QStringLiteral("RuntimesGroup"), QStringLiteral("运行库"));
+}
+
+void TsoRunTimes::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::RunTimesHeading, SoOption::Delete);
+}
+
+void TsoRunTimes::DeleteItem(TSetupData& data, int packageId) {
+    TPackageContents::DeleteRunTimes(data, packageId);
+    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("RunTimes"));
+    RemoveTreeNode<TsoRunTimes>(data, packageId);
+    RemoveListItem<TsoRunTimes>(data, packageId);
+}
+
+// --- SQL Server databases ----------------------------------------------------------------------
+
+TsoMSDatabases::TsoMSDatabases(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoMSDatabases::GetCaption() {
+    return GetText(QStringLiteral("MSSQLDBGroup"), QStringLiteral("MSSQL数据库"));
+}
+
+void TsoMSDatabases::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::MSDatabasesHeading, 0);
+}
+
+void TsoMSDatabases::DeleteItem(TSetupData& data, int packageId) {
+    TPackageContents::DeleteSQLDBs(data, packageId);
+    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("MSDatabases"));
+    RemoveTreeNode<TsoMSDatabases>(data, packageId);
+    RemoveListItem<TsoMSDatabases>(data, packageId);
+}
+
+// --- COM+ --------------------------------------------------------------------------------------
+
+TsoMTS::TsoMTS(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
+
+QString TsoMTS::GetCaption() {
+    return GetText(QStringLiteral("MTSGroup"), QStringLiteral("COM+组件"));
+}
+
+void TsoMTS::Attach(QTreeWidgetItem* node) {
+    TSoGroup::Attach(node);
+    attachHeading(*this, node, CommonImages::MTSHeading, SoOption::Delete);
+}
+
+void TsoMTS::DeleteItem(TSetupData& data, int packageId) {
+    TPackageContents::DeleteMTSApplications(data, packageId);
+    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("MTS"));
+    RemoveTreeNode<TsoMTS>(data, packageId);
+    RemoveListItem<TsoMTS>(data, packageId);
+}
