@@ -1,19 +1,18 @@
-# Look, main window, options dialog and the screenshot renderer.
+# Look, main window, options dialog, program object, and the screenshot renderer.
 if(TARGET vexor_gui)
     vexor_add_test(NAME tst_look SOURCES tst_look.cpp LIBS vexor_gui)
-endif()
-
-if(TARGET vexor_shell)
-    # scripts/screenshots runs it; as a test it renders every window of both languages.
-    add_executable(vexor_screenshots screenshots.cpp)
-    set_target_properties(vexor_screenshots PROPERTIES
-        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(vexor_screenshots PRIVATE vexor_shell)
-    target_compile_definitions(vexor_screenshots PRIVATE VEXOR_BIN_DIR="${VEXOR_BIN_DIR}")
 endif()
 
 if(TARGET vexor_shell)
     vexor_add_test(NAME tst_fmoptions SOURCES tst_fmoptions.cpp shellfixture.h LIBS vexor_shell)
     vexor_add_test(NAME tst_fmmain SOURCES tst_fmmain.cpp shellfixture.h LIBS vexor_shell)
     vexor_add_test(NAME tst_mainflow SOURCES tst_mainflow.cpp shellfixture.h LIBS vexor_shell)
+    vexor_add_test(NAME tst_application SOURCES tst_application.cpp LIBS vexor_shell)
+
+    # Not a test: scripts/screenshots runs it to render every window of both languages.
+    add_executable(vexor_screenshots screenshots.cpp)
+    set_target_properties(vexor_screenshots PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(vexor_screenshots PRIVATE vexor_shell)
+    target_compile_definitions(vexor_screenshots PRIVATE VEXOR_BIN_DIR="${VEXOR_BIN_DIR}")
 endif()

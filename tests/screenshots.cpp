@@ -7,6 +7,7 @@
 
 #include "editors/editors.h"
 #include "project/memtable.h"
+#include "project/namedlists.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
@@ -191,10 +192,7 @@ int main(int argc, char* argv[]) {
         data.LoadDictionary(programFolder + QStringLiteral("/Languages/") +
                             QString::fromLatin1(language.file));
         window.show();
-        selectNode(window,
-                   data.Folders()->locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>"))
-                       ? data.Folders()->asString(QStringLiteral("DisplayName"))
-                       : QString());
+        selectNode(window, data.NamedLists().specialFolderName(1));
         shoot(&window, QStringLiteral("TfmMain"));
 
         if (QMenu* file = window.menuBar()->findChild<QMenu*>(QStringLiteral("miFile"))) {

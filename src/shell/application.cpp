@@ -26,3 +26,7 @@ bool TApplication::DisplayAvailable() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
+
+QString TApplication::ProjectArgument(const QStringList& arguments) {
+    return arguments.mid(1).join(QLatin1Char(' ')).trimmed();
+}

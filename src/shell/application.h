@@ -14,4 +14,8 @@ public:
     // True when a window system is available: a display is named in the environment or a
     // platform plugin is chosen explicitly (QT_QPA_PLATFORM).
     static bool DisplayAvailable();
+
+    // The project file named on a command line: all arguments after the program joined with
+    // single blanks, trimmed (a path with blanks may come split into several arguments).
+    static QString ProjectArgument(const QStringList& arguments);
 };

@@ -8,6 +8,8 @@
 #include "project/look/uimaster.h"
 #include "project/setupdata.h"
 
+#include <QApplication>
+
 TGuiModule::TGuiModule(const QString& programFolder) {
     if (!programFolder.isEmpty())
         PlatformFolders::setProgramFolder(programFolder);
@@ -17,6 +19,12 @@ TGuiModule::TGuiModule(const QString& programFolder) {
     data.Settings().setProgramFolder(PlatformFolders::programFolder());
     m_uiMaster->setSetupData(&data);
     TUIMaster::setDefaultMaster(m_uiMaster.get());
+    // Message boxes and file dialogs, which have no client, use the forms' font too. The
+    // master's own handler is connected first, so its font is already the new one.
+    QObject::connect(&data, &TSetupData::OnDictionaryLoaded, m_uiMaster.get(), [this] {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setFont(m_uiMaster->font());
+    });
 
     const auto lookup = [&data](const QString& key, const QString& def) {
         return data.GetText(key, def);

@@ -8,8 +8,6 @@
 #include "project/global.h"
 #include "project/setupdata.h"
 
-#include <QStringList>
-
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -28,9 +26,7 @@ int main(int argc, char* argv[]) {
 
     TfmMain window(module.SetupData(), &module.UIMaster());
     // A project named on the command line: all arguments joined with blanks.
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
-    const QString projectFile = arguments.join(QLatin1Char(' ')).trimmed();
+    const QString projectFile = TApplication::ProjectArgument(app.arguments());
     if (!projectFile.isEmpty())
         Messages::RunCommand(&window, [&] { window.OpenProjectFile(projectFile); });
     window.show();
