@@ -11,7 +11,6 @@
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
-#include "tree/treeimporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -176,8 +175,6 @@ int main(int argc, char* argv[]) {
     TGuiModule module(programFolder);
     module.LoadSettings();
     TSetupData& data = module.SetupData();
-    TTreeImporter importer(data);
-    data.SetImporter(&importer);
 
     TfmMain window(data, &module.UIMaster());
     window.resize(900, 600);

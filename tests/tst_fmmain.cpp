@@ -313,6 +313,28 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
+    void helpWithoutMakerAddressesSaysSo_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("home page")
+            << QStringLiteral("miHomePage") << QString::fromUtf8("没有设置主页地址");
+        QTest::newRow("user guide")
+            << QStringLiteral("miUserGuide") << QString::fromUtf8("没有设置主页地址");
+        QTest::newRow("contact") << QStringLiteral("miContact")
+                                 << QString::fromUtf8("没有设置联系地址");
+    }
+    void helpWithoutMakerAddressesSaysSo() {
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        auto window = newWindow();
+        QAction* action = window->findChild<QAction*>(item);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes.first().text, message);
+    }
+
     void languageSwitchRetranslatesOpenWindowsAndTheTree() {
         const QString testLanguage = ShellFixture::writeLanguage(
             programFolder() + QStringLiteral("/Languages/Test.txt"), QStringLiteral("Test"),

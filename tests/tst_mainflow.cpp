@@ -12,7 +12,6 @@
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
-#include "tree/treeimporter.h"
 
 #include <QAction>
 #include <QLabel>
@@ -73,8 +72,6 @@ private slots:
         TGuiModule module(programFolder);
         module.LoadSettings();
         TSetupData& data = module.SetupData();
-        TTreeImporter importer(data);
-        data.SetImporter(&importer);
         {
             TfmMain window(data, &module.UIMaster());
             window.show();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -101,12 +102,23 @@ bool TfmBasicDialog::tryAccept() {
     return true;
 }
 
+void TfmBasicDialog::alignLabels(const QList<QLabel*>& labels) {
+    int width = 0;
+    for (QLabel* l : labels) {
+        l->setMinimumWidth(0);
+        width = std::max(width, l->sizeHint().width());
+    }
+    for (QLabel* l : labels)
+        l->setMinimumWidth(width);
+}
+
 void TfmBasicDialog::finishCreate() {
     // The dialog's client and those of its frames, so the size fits the translated texts.
     if (TUIClient* client = TUIClient::clientOf(this))
         client->loaded();
     for (TUIClient* client : findChildren<TUIClient*>())
         client->loaded();
+    lookApplied();
     layout()->activate();
     setFixedSize(sizeHint());
 }

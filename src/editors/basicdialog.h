@@ -59,6 +59,11 @@ protected:
     // that a caption the caller sets afterwards is kept.
     void finishCreate();
 
+    // Runs in finishCreate once the texts are translated, before the size is fixed.
+    virtual void lookApplied() {}
+    // Gives every label the width of the widest, so label columns of separate grids line up.
+    static void alignLabels(const QList<class QLabel*>& labels);
+
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -65,3 +65,10 @@ bool TfmCommand::Hidden() const {
 void TfmCommand::SetHidden(bool hidden) {
     m_hidden->setChecked(hidden);
 }
+
+void TfmCommand::lookApplied() {
+    QList<QLabel*> labels = m_picker->findChildren<QLabel*>();
+    for (const char* name : {"LabelType", "LabelParams"})
+        labels.append(findChild<QLabel*>(QString::fromLatin1(name)));
+    alignLabels(labels);
+}

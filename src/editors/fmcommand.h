@@ -26,6 +26,9 @@ public:
     bool Hidden() const;
     void SetHidden(bool hidden);
 
+protected:
+    void lookApplied() override;
+
 private:
     TFrameFilePicker* m_picker = nullptr;
     QComboBox* m_type = nullptr;

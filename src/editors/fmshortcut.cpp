@@ -139,3 +139,10 @@ void TfmShortCut::checkInput() {
     if (ShortcutName().isEmpty())
         throw EVexorError(text(QStringLiteral("BlankNameError"), QStringLiteral("名称不能为空")));
 }
+
+void TfmShortCut::lookApplied() {
+    QList<QLabel*> labels = m_picker->findChildren<QLabel*>();
+    for (const char* name : {"LabelName", "LabelParams"})
+        labels.append(findChild<QLabel*>(QString::fromLatin1(name)));
+    alignLabels(labels);
+}

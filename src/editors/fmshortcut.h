@@ -41,6 +41,7 @@ public:
     QPixmap Preview() const;
 
 protected:
+    void lookApplied() override;
     void checkInput() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 #include "tree/setupobject.h"
+#include "tree/treeimporter.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,6 +38,9 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
     connect(&m_data, &TSetupData::OnProducNameChange, this, [this] { updateTitle(); });
     m_projectTree = new TProjectTree(m_data, m_treeView, m_listView, this);
     m_projectTree->SetCommonActions(m_actCut, m_actCopy, m_actDelete);
+    // New projects import their source folder through the tree.
+    m_importer = std::make_unique<TTreeImporter>(m_data);
+    m_data.SetImporter(m_importer.get());
     m_projectTree->ErrorDisplay = [this](const QString& message) {
         Messages::ShowError(this, message);
     };
@@ -56,6 +60,7 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
 }
 
 TfmMain::~TfmMain() {
+    m_data.SetImporter(nullptr);
     // The tree lets go of the document and the node objects while the views still exist.
     delete m_projectTree;
     m_projectTree = nullptr;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -16,6 +17,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TProjectTree;
 class TRecentFiles;
+class TTreeImporter;
 class TSetupData;
 class TUIMaster;
 
@@ -111,6 +113,7 @@ private:
     TSetupData& m_data;
     TUIClient* m_client = nullptr;
     TProjectTree* m_projectTree = nullptr;
+    std::unique_ptr<TTreeImporter> m_importer;
     TRecentFiles* m_recentFiles = nullptr;
     QString m_currentFile;
 
