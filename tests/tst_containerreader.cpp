@@ -1,0 +1,435 @@
+#include "readertestutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ReaderTest;
+
+Q_DECLARE_METATYPE(TRecordKind)
+Q_DECLARE_METATYPE(TReaderErrorKind)
+
+namespace {
+
+using TFieldList = QList<QPair<QByteArray, QByteArray>>;
+
+QByteArray withEnd(const QByteArray& records) {
+    return openingItems() + records + text(ContainerFormat::EndRecord);
+}
+
+QList<TRecordKind> kindsOf(const TReadResult& r) {
+    QList<TRecordKind> kinds;
+    for (const auto& record : r.records)
+        kinds << record.kind;
+    return kinds;
+}
+
+// A setup whose every part is stored uncompressed, written out byte by byte.
+QByteArray goldenSetup() {
+    return QByteArray("MZ\0\0", 4)                    // runtime image, data start 4
+           + QByteArray::fromHex("7801 01 5100 aeff") // zlib header, final stored block of 81
+           + QByteArray::fromHex("e5963c5a") + "ID=1" // package list: 4 ^ 0x5A3C96E1
+           + QByteArray::fromHex("ec963c5a") + "1\t<INSTALL>\t2"          // folder list (13)
+           + QByteArray::fromHex("02000000") + "CB"                       // component block, plain
+           + QByteArray::fromHex("e2963c5a") + "A=1"                      // summary (3)
+           + QByteArray::fromHex("e1963c5a")                              // empty auxiliary text
+           + QByteArray::fromHex("f7963c5a") + "OBJECT_TYPE=FILE\r\nID=7" // FILE record (22)
+           + QByteArray::fromHex("e3963c5a") + "hi"                       // its content (2)
+           + QByteArray::fromHex("e2963c5a") + "END"                      // END (3)
+           + QByteArray::fromHex("4bd61b31")                              // Adler-32
+           + QByteArray::fromHex("04000000 60000000"); // trailer: data start 4, 96 bytes
+}
+
+} // namespace
+
+class TestContainerReader : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    QString setupOf(const QByteArray& container) {
+        return writeSetup(m_dir.filePath(QString::number(++m_serial)), container);
+    }
+    QString rawSetup(const QByteArray& logical, quint32 dataStart) {
+        return writeVolumes(m_dir.filePath(QString::number(++m_serial)), logical, dataStart);
+    }
+
+private slots:
+    void readsTheGoldenSetup() {
+        const QString path = rawSetup(goldenSetup().chopped(8), 4);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == goldenSetup());
+
+        const TReadResult r = readAll(path);
+        QCOMPARE(QByteArray::fromStdString(r.header.packageList), QByteArray("ID=1"));
+        QCOMPARE(QByteArray::fromStdString(r.header.folderList), QByteArray("1\t<INSTALL>\t2"));
+        QCOMPARE(QByteArray::fromStdString(r.header.componentBlock), QByteArray("CB"));
+        QCOMPARE(QByteArray::fromStdString(r.header.summary), QByteArray("A=1"));
+        QVERIFY(r.header.auxText.empty());
+        QCOMPARE(r.records.size(), 1);
+        QCOMPARE(r.records[0].kind, TRecordKind::File);
+        QCOMPARE(r.records[0].text, QByteArray("OBJECT_TYPE=FILE\r\nID=7"));
+        QCOMPARE(r.records[0].content, QByteArray("hi"));
+    }
+
+    void readsTheOpeningItems() {
+        const QByteArray component("\0\x01\xff\r\nbinary", 10);
+        const QByteArray aux("\xb0\xb2\xd7\xb0 readme\r\n"); // ANSI (GBK) bytes stay as they are
+        const TReadResult r =
+            readAll(setupOf(openingItems(component, aux) + text(ContainerFormat::EndRecord)));
+        QVERIFY(QByteArray::fromStdString(r.header.componentBlock) == component);
+        QVERIFY(QByteArray::fromStdString(r.header.auxText) == aux);
+        QCOMPARE(QByteArray::fromStdString(r.header.folderList),
+                 QByteArray("1\t<INSTALL>\t12\r\n"));
+        QVERIFY(QByteArray::fromStdString(r.header.packageList).startsWith("ID=1\tPARENT_ID=0"));
+        QCOMPARE(QByteArray::fromStdString(r.header.summary),
+                 QByteArray("AppName=Demo\r\nRunBeforeInstall=0\r\n"));
+        QVERIFY(r.records.isEmpty());
+    }
+
+    void parsesRecords_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<TRecordKind>("kind");
+        QTest::addColumn<TFieldList>("fields");
+        QTest::newRow("folder") << QByteArray("OBJECT_TYPE=FOLDER\r\nPACKAGE_ID=1\r\nID=4\r\n"
+                                              "FOLDER=<INSTALL>\\\xb0\xb2\r\nOPTION=2\r\n"
+                                              "ReadOnly=False\r\nHidden=True")
+                                << TRecordKind::Folder
+                                << TFieldList{{"OBJECT_TYPE", "FOLDER"},
+                                              {"PACKAGE_ID", "1"},
+                                              {"ID", "4"},
+                                              {"FOLDER", "<INSTALL>\\\xb0\xb2"},
+                                              {"OPTION", "2"},
+                                              {"ReadOnly", "False"},
+                                              {"Hidden", "True"}};
+        QTest::newRow("shortcut, last line ended")
+            << QByteArray("OBJECT_TYPE=SHORTCUT\r\nID=9\r\nPACKAGE_ID=0\r\nTARGET=\r\n"
+                          "PARAMS=-a=b\r\n")
+            << TRecordKind::Shortcut
+            << TFieldList{{"OBJECT_TYPE", "SHORTCUT"},
+                          {"ID", "9"},
+                          {"PACKAGE_ID", "0"},
+                          {"TARGET", ""},
+                          {"PARAMS", "-a=b"}};
+        QTest::newRow("registry, values with '='")
+            << QByteArray("OBJECT_TYPE=REGISTRY\r\nROOT=HKEY_CURRENT_USER\r\nKEY=Software\\X\r\n"
+                          "VALUES=x=STRING:a#13#10n=INTEGER:5#13#10")
+            << TRecordKind::Registry
+            << TFieldList{{"OBJECT_TYPE", "REGISTRY"},
+                          {"ROOT", "HKEY_CURRENT_USER"},
+                          {"KEY", "Software\\X"},
+                          {"VALUES", "x=STRING:a#13#10n=INTEGER:5#13#10"}};
+        QTest::newRow("command") << QByteArray("OBJECT_TYPE=COMMAND\r\nTARGET=<TEMP>\\a.exe\r\n"
+                                               "URL=False")
+                                 << TRecordKind::Command
+                                 << TFieldList{{"OBJECT_TYPE", "COMMAND"},
+                                               {"TARGET", "<TEMP>\\a.exe"},
+                                               {"URL", "False"}};
+        QTest::newRow("alias") << QByteArray("OBJECT_TYPE=BDEALIAS\r\nPARAMS=A=1#13#10B=2")
+                               << TRecordKind::BdeAlias
+                               << TFieldList{{"OBJECT_TYPE", "BDEALIAS"},
+                                             {"PARAMS", "A=1#13#10B=2"}};
+        QTest::newRow("mdac") << QByteArray("OBJECT_TYPE=MDAC\r\nVERSION=2.6\r\n")
+                              << TRecordKind::Mdac
+                              << TFieldList{{"OBJECT_TYPE", "MDAC"}, {"VERSION", "2.6"}};
+        QTest::newRow("database without script")
+            << QByteArray("OBJECT_TYPE=MSDB\r\npackage_id=1\r\ntype=1\r\nscript=False")
+            << TRecordKind::Database
+            << TFieldList{{"OBJECT_TYPE", "MSDB"},
+                          {"package_id", "1"},
+                          {"type", "1"},
+                          {"script", "False"}};
+        QTest::newRow("application")
+            << QByteArray("OBJECT_TYPE=MTS_APP\r\nname=App\r\n") << TRecordKind::MtsApp
+            << TFieldList{{"OBJECT_TYPE", "MTS_APP"}, {"name", "App"}};
+        QTest::newRow("component")
+            << QByteArray("OBJECT_TYPE=MTS_COMPONENT\r\nProgID=a.b\r\n")
+            << TRecordKind::MtsComponent
+            << TFieldList{{"OBJECT_TYPE", "MTS_COMPONENT"}, {"ProgID", "a.b"}};
+    }
+
+    void parsesRecords() {
+        QFETCH(QByteArray, record);
+        QFETCH(TRecordKind, kind);
+        QFETCH(TFieldList, fields);
+        TVolumeReader volumes(
+            setupOf(withEnd(text(record) + text("OBJECT_TYPE=MDAC"))).toStdString());
+        TContainerReader reader(volumes);
+        TContainerRecord r;
+        QVERIFY(reader.Next(r));
+        QCOMPARE(r.kind, kind);
+        QVERIFY(QByteArray::fromStdString(r.text) == record);
+        TFieldList got;
+        for (const auto& f : r.fields)
+            got.append({QByteArray::fromStdString(f.key), QByteArray::fromStdString(f.value)});
+        QCOMPARE(got, fields);
+        QCOMPARE(QByteArray::fromStdString(r.Value(fields.last().first.toStdString())),
+                 fields.last().second);
+        QVERIFY(r.Find("OBJECT_TYPE") && *r.Find("OBJECT_TYPE") == RecordKindName(kind));
+        QVERIFY(!r.Find("object_type")); // keys keep their case
+        QCOMPARE(r.Value("NOT_THERE", "-"), std::string("-"));
+        QVERIFY(reader.Next(r));
+        QCOMPARE(r.kind, TRecordKind::Mdac);
+        QVERIFY(!reader.Next(r));
+        QVERIFY(!reader.Next(r)); // stays at the end
+    }
+
+    void readsFileContentInPieces_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<int>("readFirst"); // bytes read before moving on; -1 = all
+        QTest::newRow("empty") << 0 << 10 << -1;
+        QTest::newRow("one byte") << 1 << 10 << -1;
+        QTest::newRow("odd pieces across buffers") << 300001 << 4099 << -1;
+        QTest::newRow("bigger pieces than the file") << 5120 << 100000 << -1;
+        QTest::newRow("skipped") << 200000 << 1000 << 0;
+        QTest::newRow("partly read") << 200000 << 1000 << 70001;
+    }
+
+    void readsFileContentInPieces() {
+        QFETCH(int, size);
+        QFETCH(int, piece);
+        QFETCH(int, readFirst);
+        QByteArray content(size, '\0');
+        for (int i = 0; i < size; ++i)
+            content[i] = char((i * 2654435761u) >> 24);
+        TVolumeReader volumes(setupOf(withEnd(fileRecord(1, "<INSTALL>\\a.bin", content) +
+                                              fileRecord(2, "<INSTALL>\\b.txt", "tail")))
+                                  .toStdString());
+        TContainerReader reader(volumes);
+        TContainerRecord r;
+        QVERIFY(reader.Next(r));
+        QCOMPARE(r.kind, TRecordKind::File);
+        QCOMPARE(r.contentSize, quint32(size));
+        QCOMPARE(r.Value("DESTINATION"), std::string("<INSTALL>\\a.bin"));
+        QByteArray got;
+        QByteArray buffer(piece, '\0');
+        const int want = readFirst < 0 ? size : readFirst;
+        while (got.size() < want) {
+            const std::size_t n =
+                reader.ReadContent(buffer.data(), std::size_t(qMin(piece, want - int(got.size()))));
+            QVERIFY(n > 0);
+            got.append(buffer.constData(), qsizetype(n));
+        }
+        QVERIFY(got == content.left(want));
+        QCOMPARE(reader.ContentRemaining(), quint32(size - want));
+        if (readFirst < 0)
+            QCOMPARE(reader.ReadContent(buffer.data(), 1), std::size_t(0));
+
+        QVERIFY(reader.Next(r)); // skips what is left of the first file
+        QCOMPARE(r.Value("ID"), std::string("2"));
+        char tail[10];
+        QCOMPARE(reader.ReadContent(tail, sizeof tail), std::size_t(4));
+        QCOMPARE(QByteArray(tail, 4), QByteArray("tail"));
+        QVERIFY(!reader.Next(r));
+        QCOMPARE(reader.ReadContent(tail, sizeof tail), std::size_t(0));
+    }
+
+    void databaseScripts_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QList<TRecordKind>>("kinds");
+        QTest::addColumn<QByteArray>("script");
+        const QByteArray script = "CREATE TABLE t (a int)\r\nGO\r\n";
+        QTest::newRow("new database with script")
+            << text("OBJECT_TYPE=MSDB\r\ntype=1\r\nscript=True") + text(script)
+            << QList<TRecordKind>{TRecordKind::Database, TRecordKind::Script} << script;
+        QTest::newRow("exported database with script")
+            << text("OBJECT_TYPE=MSDB\r\ntype=3\r\nscript=True") +
+                   fileRecord(5, "<TEMP>\\TEMP.DAT", "backup") + text(script)
+            << QList<TRecordKind>{TRecordKind::Database, TRecordKind::File, TRecordKind::Script}
+            << script;
+        QTest::newRow("exported database without script")
+            << text("OBJECT_TYPE=MSDB\r\ntype=3\r\nscript=False") +
+                   fileRecord(5, "<TEMP>\\TEMP.DAT", "backup")
+            << QList<TRecordKind>{TRecordKind::Database, TRecordKind::File} << QByteArray();
+        QTest::newRow("script that looks like records")
+            << text("OBJECT_TYPE=MSDB\r\ntype=2\r\nscript=True") + text("END")
+            << QList<TRecordKind>{TRecordKind::Database, TRecordKind::Script} << QByteArray("END");
+    }
+
+    void databaseScripts() {
+        QFETCH(QByteArray, records);
+        QFETCH(QList<TRecordKind>, kinds);
+        QFETCH(QByteArray, script);
+        const TReadResult r = readAll(setupOf(withEnd(records + text("OBJECT_TYPE=MDAC"))));
+        QCOMPARE(kindsOf(r), kinds + QList<TRecordKind>{TRecordKind::Mdac});
+        if (kinds.contains(TRecordKind::File))
+            QCOMPARE(r.records[kinds.indexOf(TRecordKind::File)].content, QByteArray("backup"));
+        if (!script.isEmpty()) {
+            QVERIFY(r.records[kinds.size() - 1].text == script);
+        }
+    }
+
+    void readsAcrossVolumes_data() {
+        QTest::addColumn<Layout>("layout");
+        QTest::newRow("disk folders") << Layout::DiskFolders;
+        QTest::newRow("one folder") << Layout::OneFolder;
+    }
+
+    void readsAcrossVolumes() {
+        QFETCH(Layout, layout);
+        QByteArray big(150000, '\0');
+        quint32 x = 1;
+        for (char& c : big) // incompressible
+            c = char((x = x * 1103515245u + 12345u) >> 24);
+        const QByteArray container =
+            withEnd(fileRecord(1, "a", big) + fileRecord(2, "b", {}) + fileRecord(3, "c", "xyz"));
+        const QString first =
+            writeSetup(m_dir.filePath(QString::number(++m_serial)), container, 20000, layout);
+        const TReadResult r = readAll(first);
+        QCOMPARE(r.records.size(), 3);
+        QVERIFY(r.records[0].content == big);
+        QVERIFY(r.records[1].content.isEmpty());
+        QCOMPARE(r.records[2].content, QByteArray("xyz"));
+        TVolumeReader volumes(first.toStdString());
+        TContainerReader reader(volumes);
+        TContainerRecord record;
+        while (reader.Next(record)) {
+        }
+        // Volume 0 carries 20000 - 8 bytes, every other one 20000.
+        QCOMPARE(volumes.VolumesFound(), 1 + int((volumes.LogicalSize() - 19992 + 19999) / 20000));
+        QVERIFY(volumes.VolumesFound() >= 8);
+    }
+
+    // Error paths: each malformed input ends in its own reader error.
+
+    void truncatedAnywhere() {
+        // The compressed stream cut at every length (trailer adjusted): always "ends early".
+        const QByteArray compressed =
+            zlibCompress(withEnd(fileRecord(1, "a", QByteArray(3000, 'z'))), Z_BEST_COMPRESSION);
+        QVERIFY(compressed.size() > 50);
+        for (int cut = 0; cut < compressed.size(); ++cut) {
+            const auto failure = failureOf(rawSetup("MZ" + compressed.left(cut), 2));
+            QVERIFY2(failure, qPrintable(QString("cut at %1").arg(cut)));
+            QVERIFY2(failure->kind == TReaderErrorKind::Truncated,
+                     qPrintable(QString("cut at %1: %2").arg(cut).arg(failure->message)));
+        }
+    }
+
+    void truncatedFile() {
+        // A volume that lost its tail lost its trailer too.
+        const QString path = setupOf(withEnd({}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(f.size() - 3));
+        f.close();
+        QVERIFY(failureOf(path));
+    }
+
+    void flippedByteAnywhere() {
+        // Every byte of the data and the trailer matters.
+        const QByteArray image = fakeImage(40);
+        const QByteArray logical =
+            image + zlibCompress(withEnd(fileRecord(1, "<INSTALL>\\a.txt", "hello, world")));
+        const QString path = rawSetup(logical, quint32(image.size()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        f.close();
+        QVERIFY(!failureOf(path));
+        for (int i = image.size(); i < good.size(); ++i) {
+            QByteArray bad = good;
+            bad[i] = char(bad[i] ^ 0x55);
+            const QString badPath = m_dir.filePath(QString("flip%1.exe").arg(i));
+            QFile b(badPath);
+            QVERIFY(b.open(QIODevice::WriteOnly));
+            b.write(bad);
+            b.close();
+            QVERIFY2(failureOf(badPath), qPrintable(QString("byte %1 flipped").arg(i)));
+            QFile::remove(badPath);
+        }
+    }
+
+    void badChecksum() {
+        QByteArray compressed = zlibCompress(withEnd(fileRecord(1, "a", "content")));
+        compressed[compressed.size() - 1] = char(compressed.back() ^ 1);
+        const auto failure = failureOf(rawSetup("MZ" + compressed, 2));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::BadChecksum);
+    }
+
+    void corruptStream() {
+        // A data start that does not point at the zlib header.
+        const QByteArray compressed = zlibCompress(withEnd({}));
+        const auto failure = failureOf(rawSetup("MZ" + compressed, 1));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::CorruptData);
+    }
+
+    void lengthTooLarge_data() {
+        QTest::addColumn<QByteArray>("container");
+        const QByteArray tooLong = le32((MaxTextRecordLength + 1) ^ ContainerFormat::LengthMask);
+        QTest::newRow("package list") << tooLong + QByteArray(100, 'x');
+        QTest::newRow("record") << openingItems() + tooLong + QByteArray(100, 'x');
+        QTest::newRow("record of 4 GiB") << openingItems() + le32(~ContainerFormat::LengthMask);
+        QTest::newRow("component block")
+            << text("") + text("") + le32(MaxComponentBlockLength + 1) + QByteArray(100, 'x');
+    }
+
+    void lengthTooLarge() {
+        QFETCH(QByteArray, container);
+        const auto failure = failureOf(setupOf(container));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::LengthTooLarge);
+    }
+
+    void lengthRunningPastTheData_data() {
+        QTest::addColumn<QByteArray>("container");
+        QTest::newRow("text record")
+            << openingItems() + le32(1000 ^ ContainerFormat::LengthMask) + "OBJECT_TYPE=FOLDER";
+        QTest::newRow("file content") << openingItems() + text("OBJECT_TYPE=FILE\r\nID=1") +
+                                             le32(1000 ^ ContainerFormat::LengthMask) + "short";
+        QTest::newRow("component block") << text("") + text("") + le32(50) + "short";
+        QTest::newRow("no END") << openingItems() + text("OBJECT_TYPE=MDAC");
+        QTest::newRow("half a length") << openingItems() + QByteArray("\x01\x02", 2);
+    }
+
+    void lengthRunningPastTheData() {
+        QFETCH(QByteArray, container);
+        const auto failure = failureOf(setupOf(container));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::Truncated);
+    }
+
+    void bytesAfterEnd_data() {
+        QTest::addColumn<QByteArray>("logical"); // after the 2-byte image
+        const QByteArray ended = withEnd({});
+        QTest::newRow("record after END") << zlibCompress(ended + text("OBJECT_TYPE=MDAC"));
+        QTest::newRow("one byte after END") << zlibCompress(ended + "x");
+        QTest::newRow("bytes after the stream") << zlibCompress(ended) + "junk";
+        QTest::newRow("second stream") << zlibCompress(ended) + zlibCompress(ended);
+    }
+
+    void bytesAfterEnd() {
+        QFETCH(QByteArray, logical);
+        const auto failure = failureOf(rawSetup("MZ" + logical, 2));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::TrailingData);
+    }
+
+    void unknownRecord_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::newRow("no object type") << text("ID=1\r\nOBJECT_TYPE=FILE");
+        QTest::newRow("unknown object type") << text("OBJECT_TYPE=PRINTER\r\nID=1");
+        QTest::newRow("line without '='") << text("OBJECT_TYPE=FOLDER\r\nID");
+        QTest::newRow("empty record") << text("");
+        QTest::newRow("database without script line") << text("OBJECT_TYPE=MSDB\r\ntype=1");
+        QTest::newRow("exported database without backup file")
+            << text("OBJECT_TYPE=MSDB\r\ntype=3\r\nscript=True") + text("OBJECT_TYPE=MDAC");
+        QTest::newRow("END instead of the backup file")
+            << text("OBJECT_TYPE=MSDB\r\ntype=3\r\nscript=True");
+    }
+
+    void unknownRecord() {
+        QFETCH(QByteArray, records);
+        const auto failure = failureOf(setupOf(withEnd(records)));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::UnknownRecord);
+        QVERIFY2(failure->message.contains("记录"), qPrintable(failure->message));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContainerReader)
+#include "tst_containerreader.moc"
