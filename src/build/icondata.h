@@ -32,4 +32,13 @@ public:
 
     // Number of pairs (image of this group, image of `other`) that match.
     int CountMatches(const TIconData& other) const;
+
+    // The build's replacement rule, on a group of an executable whose Stream is open for
+    // writing: from the last image to the first, an image with a matching image in `source`
+    // gets that image's data written over its own (same place, same length); an image without
+    // one leaves the group. Then the group's directory is rewritten in place at Offset (header
+    // with the new count, 14-byte entries of the remaining images); the resource's recorded
+    // size stays, bytes after the shorter directory stay as they were. Throws EStreamError
+    // when a read or write fails.
+    void ReplaceImages(const TIconData& source);
 };

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class TSetupData;
+
+// Compiles the settings of a setup component into a file: class name, settings text, the
+// output path (in: a fresh temporary path; out: the file actually written) and the language id.
+using TCompileComponent = std::function<void(const QString& className, const QString& settings,
+                                             QString& outputFile, int languageId)>;
+
+struct TBuildParams {
+    // A path ending in ".exe" (any letter case) builds one file; anything else is a folder
+    // that receives the volumes Disk1/Setup.exe, Disk2/Setup.T01, ...
+    QString outputPath;
+    TCompileComponent compileComponent;
+    // Folder against which relative source paths (file_name) are resolved: the folder of the
+    // project file. Empty: relative paths are taken from the current directory.
+    QString projectFolder;
+};
+
+struct TBuildResult {
+    bool success = false; // true also after a cancel (the build returns normally then)
+    bool cancelled = false;
+    QString errorMessage; // the build-failed message when success is false
+    QString setupFile;    // BuildSetupFile after the build
+};
+
+// Builds the project into a setup program: the setup runtime image followed by the container
+// (docs/container.md), written through the volume stream (docs/volumes.md). Every object is
+// reported through progress(); a cancel takes effect at the next report. Whatever happens, the
+// container and the volume stream are closed (trailer and resource patch); the custom icons are
+// applied only after a successful build.
+class TBuildJob : public QObject {
+    Q_OBJECT
+
+public:
+    TBuildJob(TSetupData& data, TBuildParams params, QObject* parent = nullptr);
+
+    // Runs on the calling thread; never throws.
+    TBuildResult run();
+    // Asks the running build to stop at its next report. The request stays visible through
+    // cancelRequested() until the next run() starts.
+    void cancel() { m_cancel.store(true); }
+    bool cancelRequested() const { return m_cancel.load(); }
+
+signals:
+    // Status text and the number of objects reported before this one.
+    void progress(const QString& status, int position);
+
+private:
+    void Report(const QString& status, int step);
+    QString text(const QString& key, const char* def) const;
+
+    TSetupData& m_data;
+    TBuildParams m_params;
+    std::atomic<bool> m_cancel{false};
+    int m_step = 0;
+};
+
+// Number of objects a build reports (for a progress bar's range).
+int BuildStepTotal(const TSetupData& data);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "textlookup.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QFile;
+
+// The setup container: one zlib stream (header, deflate data, Adler-32) of items written to a
+// byte sink. Items, all lengths 32-bit little-endian:
+//   text record        length XOR LengthMask, then the text in the ANSI code page
+//   file content       size XOR LengthMask, then the file's bytes
+//   component block    length as it is, then the bytes
+// See docs/container.md.
+class TContainerWriter {
+public:
+    using TSink = std::function<void(const char* data, qint64 count)>;
+
+    // Bytes of compressed output gathered before they go to the sink in one call.
+    static constexpr qint64 kOutputBuffer = 256 * 1024;
+    // Bytes of a source file read in one go.
+    static constexpr qint64 kInputBuffer = 1024 * 1024;
+
+    // `zlibLevel` -1 (zlib's default) or 0..9.
+    TContainerWriter(TSink sink, int zlibLevel, TTextLookup text = {});
+    ~TContainerWriter();
+    TContainerWriter(const TContainerWriter&) = delete;
+    TContainerWriter& operator=(const TContainerWriter&) = delete;
+
+    // The zlib level of a project's CompressionLevel text: 0..3 map through the level table;
+    // anything else (not a number, out of range) gives the default level.
+    static int zlibLevelFor(const QString& compressionLevel);
+
+    void writeText(const QString& text);
+    void writeTextBytes(const QByteArray& bytes);
+    // The file's size (masked) then its bytes. The caller has checked that the size fits in
+    // 32 bits; a file that changes size while it is read throws EStreamError.
+    void writeFileContent(const QString& path, qint64 size);
+    // The unmasked length then the bytes of the file.
+    void writeComponentBlock(const QString& path, qint64 size);
+    // Raw bytes into the compressed stream.
+    void write(const char* data, qint64 count);
+
+    // Ends the zlib stream and hands the rest of the output to the sink. Runs once.
+    void finish();
+    bool finished() const { return m_finished; }
+    // Uncompressed bytes written so far.
+    qint64 totalIn() const { return m_totalIn; }
+
+private:
+    void writeLength(quint32 value);
+    void copyFile(QFile& file, qint64 size);
+    void writeItem(const QString& path, qint64 size, quint32 lengthField);
+    void deflateInput(const char* data, qint64 count, int flush);
+    void flushOutput();
+
+    struct State;
+    std::unique_ptr<State> m_state;
+    TSink m_sink;
+    TTextLookup m_text;
+    QByteArray m_out;
+    bool m_finished = false;
+    qint64 m_totalIn = 0;
+};

@@ -1,0 +1,60 @@
+#include "destinationpaths.h"
+
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+
+#include <QStringList>
+
+TDestinationPaths::TDestinationPaths(const TSetupData& data, TTextLookup text)
+    : m_data(data), m_text(std::move(text)) {}
+
+QString TDestinationPaths::FolderPath(int folderId) const {
+    const TMemTable* folders = m_data.Folders();
+    if (!folders)
+        return {};
+    QStringList parts;
+    int id = folderId;
+    for (int depth = 0;; ++depth) {
+        if (!folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("id")).isValid()) {
+            if (depth == 0)
+                return {};
+            parts.prepend(QString()); // a parent that is gone has an empty path
+            break;
+        }
+        if (depth > folders->rowCount())
+            throw EVexorError(lookupText(m_text, QStringLiteral("CompileFolderLoop"),
+                                         QString::fromUtf8("文件夹 <ID> 的上级文件夹构成循环"))
+                                  .replace(QLatin1String("<ID>"), QString::number(folderId)));
+        QString own =
+            folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("Name")).toString();
+        if (own.isEmpty() || own == QLatin1String("<CUSTOM>"))
+            own = folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("DisplayName"))
+                      .toString();
+        parts.prepend(own);
+        id = folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("Parent_id")).toInt();
+        if (id == 0)
+            break;
+    }
+    QString path = parts.join(QLatin1Char('\\'));
+    if (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    return path;
+}
+
+QString TDestinationPaths::FileNamePart(const QString& sourcePath) {
+    return sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString TDestinationPaths::FilePath(int fileId) const {
+    const TMemTable* files = m_data.Files();
+    if (!files)
+        return {};
+    if (!files->lookupValue(QStringLiteral("id"), fileId, QStringLiteral("id")).isValid())
+        return {};
+    const QVariant folder =
+        files->lookupValue(QStringLiteral("id"), fileId, QStringLiteral("folder_id"));
+    const QString fileName =
+        files->lookupValue(QStringLiteral("id"), fileId, QStringLiteral("file_name")).toString();
+    return FolderPath(folder.toInt()) + QLatin1Char('\\') + FileNamePart(fileName);
+}

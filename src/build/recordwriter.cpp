@@ -1,0 +1,410 @@
+#include "recordwriter.h"
+
+#include "containerwriter.h"
+#include "project/errors.h"
+#include "project/global.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+TRecordWriter::TRecordWriter(TSetupData& data, TContainerWriter& out, TReport report,
+                             QString projectFolder)
+    : m_data(data), m_out(out), m_report(std::move(report)),
+      m_projectFolder(std::move(projectFolder)),
+      m_text([&data](const QString& key, const QString& def) { return data.GetText(key, def); }),
+      m_paths(data, m_text) {}
+
+QString TRecordWriter::text(const QString& key, const char* def) const {
+    return lookupText(m_text, key, QString::fromUtf8(def));
+}
+
+QString TRecordWriter::SourcePath(const QString& fileName) const {
+    if (m_projectFolder.isEmpty() || fileName.isEmpty() || !QDir::isRelativePath(fileName))
+        return fileName;
+    return QDir::cleanPath(QDir(m_projectFolder).filePath(fileName));
+}
+
+void TRecordWriter::ForEachRow(TMemTable* table, const QString& indexName,
+                               const std::function<void(TMemTable&)>& visit) {
+    if (!table)
+        return;
+    const QString oldIndex = table->indexName();
+    const bool oldFiltered = table->filtered();
+    const quint64 oldRow = table->bookmark();
+    struct Restore {
+        TMemTable* t;
+        QString index;
+        bool filtered;
+        quint64 row;
+        ~Restore() {
+            try {
+                t->setIndexName(index);
+                t->setFiltered(filtered);
+                if (row)
+                    t->gotoBookmark(row);
+            } catch (const EVexorError&) {
+            }
+        }
+    } restore{table, oldIndex, oldFiltered, oldRow};
+    table->setFiltered(false);
+    table->setIndexName(indexName);
+    for (table->first(); !table->eof(); table->next())
+        visit(*table);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts
+
+QString TRecordWriter::FolderRecordText(int packageId, int id, const QString& folder, int option,
+                                        bool readOnly, bool hidden) {
+    return QStringList{QStringLiteral("OBJECT_TYPE=FOLDER"),
+                       QStringLiteral("PACKAGE_ID=%1").arg(packageId),
+                       QStringLiteral("ID=%1").arg(id),
+                       QStringLiteral("FOLDER=") + folder,
+                       QStringLiteral("OPTION=%1").arg(option),
+                       QStringLiteral("ReadOnly=") + boolText(readOnly),
+                       QStringLiteral("Hidden=") + boolText(hidden)}
+        .join(kCrLf);
+}
+
+QString TRecordWriter::FileRecordText(const TFileRecord& r) {
+    return QStringList{QStringLiteral("OBJECT_TYPE=FILE"),
+                       QStringLiteral("PACKAGE_ID=%1").arg(r.PackageId),
+                       QStringLiteral("ID=%1").arg(r.Id),
+                       QStringLiteral("DESTINATION=") + r.Destination,
+                       QStringLiteral("VISIBLE=") + boolText(r.Visible),
+                       QStringLiteral("READONLY=") + boolText(r.ReadOnly),
+                       QStringLiteral("UNINSTALL=") + boolText(r.Uninstall),
+                       QStringLiteral("REGISTER=") + boolText(r.Register),
+                       QStringLiteral("REPLACE_OPTION=%1").arg(r.ReplaceOption),
+                       QStringLiteral("FILE_AGE=%1").arg(r.FileAge)}
+        .join(kCrLf);
+}
+
+QString TRecordWriter::ShortcutRecordText(const TShortcutRecord& r) {
+    QString s;
+    for (const QString& line :
+         {QStringLiteral("OBJECT_TYPE=SHORTCUT"), QStringLiteral("ID=%1").arg(r.Id),
+          QStringLiteral("PACKAGE_ID=%1").arg(r.PackageId), QStringLiteral("TARGET=") + r.Target,
+          QStringLiteral("FILE_NAME=") + r.FileName, QStringLiteral("ICON_FILE=") + r.IconFile,
+          QStringLiteral("ICON_INDEX=%1").arg(r.IconIndex), QStringLiteral("PARAMS=") + r.Params})
+        s += line + kCrLf;
+    return s;
+}
+
+QString TRecordWriter::PackageListText() const {
+    struct Package {
+        int id;
+        int parent;
+        QString line;
+    };
+    std::vector<Package> rows;
+    ForEachRow(m_data.Packages(), QString(), [&](TMemTable& t) {
+        const int id = t.asInteger(QStringLiteral("id"));
+        const int parent = t.asInteger(QStringLiteral("parent_id"));
+        const QString line =
+            QStringList{
+                QStringLiteral("ID=%1").arg(id),
+                QStringLiteral("PARENT_ID=%1").arg(parent),
+                QStringLiteral("NAME=") + t.asString(QStringLiteral("name")),
+                QStringLiteral("LANGUAGE=") + t.asString(QStringLiteral("Language")),
+                QStringLiteral("VISIBLE=") + boolText(t.asBoolean(QStringLiteral("visible"))),
+                QStringLiteral("DEFAULT=") + boolText(t.asBoolean(QStringLiteral("default"))),
+                QStringLiteral("CUSTOMIZABLE=") +
+                    boolText(t.asBoolean(QStringLiteral("Customizable")))}
+                .join(QLatin1Char('\t')) +
+            kCrLf;
+        rows.push_back({id, parent, line});
+    });
+    // Children in id order (the order of the id index; equal ids keep their table order).
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return rows[a].id < rows[b].id; });
+    QHash<int, QList<int>> children;
+    for (int i : order)
+        children[rows[i].parent].append(i);
+
+    // Pre-order walk from the packages whose parent is 0, without recursion; a row is listed
+    // once even when the parent links loop.
+    QString out;
+    QSet<int> listed;
+    std::vector<int> stack;
+    const QList<int> roots = children.value(0);
+    for (auto it = roots.crbegin(); it != roots.crend(); ++it)
+        stack.push_back(*it);
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        if (listed.contains(i))
+            continue;
+        listed.insert(i);
+        out += rows[i].line;
+        const QList<int> kids = rows[i].id == 0 ? QList<int>() : children.value(rows[i].id);
+        for (auto it = kids.crbegin(); it != kids.crend(); ++it)
+            stack.push_back(*it);
+    }
+    return out;
+}
+
+QString TRecordWriter::FolderListText() const {
+    struct Folder {
+        int id;
+        int parent;
+        int package;
+    };
+    std::vector<Folder> folders;
+    QHash<int, int> parentOf;
+    ForEachRow(m_data.Folders(), QString(), [&](TMemTable& t) {
+        const Folder f{t.asInteger(QStringLiteral("id")), t.asInteger(QStringLiteral("Parent_id")),
+                       t.asInteger(QStringLiteral("Package_id"))};
+        folders.push_back(f);
+        if (!parentOf.contains(f.id))
+            parentOf.insert(f.id, f.parent);
+    });
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const Folder& a, const Folder& b) { return a.id < b.id; });
+
+    // Sizes of the files directly in each folder, then added to the top-level folder above.
+    QHash<int, qint64> direct;
+    ForEachRow(m_data.Files(), QString(), [&](TMemTable& t) {
+        direct[t.asInteger(QStringLiteral("folder_id"))] +=
+            TGlobal::GetFileSize(SourcePath(t.asString(QStringLiteral("file_name"))));
+    });
+    QHash<int, qint64> total;
+    for (auto it = direct.cbegin(); it != direct.cend(); ++it) {
+        int id = it.key();
+        bool reached = false;
+        for (int depth = 0; depth <= parentOf.size(); ++depth) {
+            const auto p = parentOf.constFind(id);
+            if (p == parentOf.cend())
+                break;
+            if (*p == 0) {
+                reached = true;
+                break;
+            }
+            id = *p;
+        }
+        if (reached)
+            total[id] += it.value();
+    }
+
+    QString out;
+    for (const Folder& f : folders) {
+        if (f.parent != 0)
+            continue;
+        // The sum is a signed 32-bit number; larger totals wrap.
+        const qint32 size = qint32(quint32(quint64(total.value(f.id)) & 0xFFFFFFFFu));
+        out += QStringLiteral("%1\t%2\t%3").arg(f.package).arg(m_paths.FolderPath(f.id)).arg(size) +
+               kCrLf;
+    }
+    return out;
+}
+
+QString TRecordWriter::SummaryText() const {
+    int runBefore = 0;
+    ForEachRow(m_data.Commands(), QString(), [&](TMemTable& t) {
+        if (t.asInteger(QStringLiteral("ExecuteType")) == 1)
+            ++runBefore;
+    });
+    QString out = m_data.Params().text();
+    out += QStringLiteral("RunBeforeInstall=%1").arg(runBefore) + kCrLf;
+    const TProjectParams& params = m_data.Params();
+    if (params.contains(QStringLiteral("ICON_TARGET")) &&
+        params.contains(QStringLiteral("ICON_INDEX"))) {
+        bool targetOk = false;
+        bool indexOk = false;
+        const int target = params.value(QStringLiteral("ICON_TARGET")).trimmed().toInt(&targetOk);
+        const int index = params.value(QStringLiteral("ICON_INDEX")).trimmed().toInt(&indexOk);
+        if (targetOk && indexOk && target >= 0 && index >= 0)
+            out += QStringLiteral("DisplayIcon=%1,%2").arg(m_paths.FilePath(target)).arg(index);
+    }
+    return out;
+}
+
+qint32 TRecordWriter::MsDosDateTime(const QDateTime& time) {
+    const QDateTime local = time.toLocalTime();
+    QDate date = local.date();
+    QTime clock = local.time();
+    if (date.year() < 1980) {
+        date = QDate(1980, 1, 1);
+        clock = QTime(0, 0, 0);
+    } else if (date.year() > 2107) {
+        date = QDate(2107, 12, 31);
+        clock = QTime(23, 59, 58);
+    }
+    const quint32 dosDate = quint32((date.year() - 1980) << 9 | date.month() << 5 | date.day());
+    const quint32 dosTime = quint32(clock.hour() << 11 | clock.minute() << 5 | clock.second() / 2);
+    return qint32(dosDate << 16 | dosTime);
+}
+
+qint32 TRecordWriter::FileAge(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return -1;
+    return MsDosDateTime(info.lastModified());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writers
+
+void TRecordWriter::WritePackageList() {
+    m_out.writeText(PackageListText());
+}
+
+void TRecordWriter::WriteFolderList() {
+    m_out.writeText(FolderListText());
+}
+
+void TRecordWriter::WriteSummary() {
+    m_out.writeText(SummaryText());
+}
+
+void TRecordWriter::WriteAuxText() {
+    m_out.writeText(m_data.AuxText());
+}
+
+void TRecordWriter::WriteFileRecord(int packageId, int id, const QString& destination,
+                                    const QString& sourcePath, bool visible, bool readOnly,
+                                    bool registerFile, bool uninstall, int replaceOption) {
+    const QString source = SourcePath(sourcePath);
+    const QFileInfo info(source);
+    const bool exists = info.isFile();
+    if (exists && info.size() >= kMaxFileSize)
+        throw EVexorError(
+            text(QStringLiteral("CompileFileTooLarge"), "文件“<FILE>”大于或等于 4 GB，无法打包")
+                .replace(QLatin1String("<FILE>"), source));
+    TFileRecord r;
+    r.PackageId = packageId;
+    r.Id = id;
+    r.Destination = destination;
+    r.Visible = visible;
+    r.ReadOnly = readOnly;
+    r.Uninstall = uninstall;
+    r.Register = registerFile;
+    r.ReplaceOption = replaceOption;
+    r.FileAge = exists ? MsDosDateTime(info.lastModified()) : -1;
+    m_out.writeText(FileRecordText(r));
+    m_out.writeFileContent(source, exists ? info.size() : 0);
+}
+
+void TRecordWriter::PlaceProjectFile(int packageId, int id, int folderId, const QString& sourcePath,
+                                     bool visible, bool readOnly, bool registerFile, bool uninstall,
+                                     int replaceOption) {
+    const QString name = TDestinationPaths::FileNamePart(sourcePath);
+    const QString destination = folderId <= 0
+                                    ? QStringLiteral("<TEMP>\\") + name
+                                    : m_paths.FolderPath(folderId) + QLatin1Char('\\') + name;
+    WriteFileRecord(packageId, id, destination, sourcePath, visible, readOnly, registerFile,
+                    uninstall, replaceOption);
+}
+
+void TRecordWriter::WriteFolders() {
+    // The rows are taken first: reporting lets the user interface run, which may move cursors.
+    std::vector<int> ids;
+    ForEachRow(m_data.Folders(), QStringLiteral("cdFolderIxid"),
+               [&](TMemTable& t) { ids.push_back(t.asInteger(QStringLiteral("id"))); });
+    TMemTable* folders = m_data.Folders();
+    const QString id = QStringLiteral("id");
+    for (int folderId : ids) {
+        if (!folders->lookupValue(id, folderId, id).isValid())
+            continue; // gone meanwhile
+        auto value = [&](const char* field) {
+            return folders->lookupValue(id, folderId, QString::fromLatin1(field));
+        };
+        m_report(text(QStringLiteral("CompilingFolder"), "正在打包文件夹 <FOLDER>")
+                     .replace(QLatin1String("<FOLDER>"), value("DisplayName").toString()),
+                 1);
+        m_out.writeText(FolderRecordText(value("Package_id").toInt(), folderId,
+                                         m_paths.FolderPath(folderId),
+                                         value("UninstallOption").toInt(),
+                                         value("ReadOnly").toBool(), value("Hidden").toBool()));
+    }
+}
+
+void TRecordWriter::WriteFiles() {
+    struct File {
+        int id, folderId, packageId, replaceOption;
+        QString fileName;
+        bool visible, readOnly, registerFile, uninstall;
+    };
+    std::vector<File> files;
+    ForEachRow(m_data.Files(), QStringLiteral("cdFileIxFolderName"), [&](TMemTable& t) {
+        files.push_back(
+            {t.asInteger(QStringLiteral("id")), t.asInteger(QStringLiteral("folder_id")),
+             t.asInteger(QStringLiteral("lk_package_id")),
+             t.asInteger(QStringLiteral("ReplaceOption")), t.asString(QStringLiteral("file_name")),
+             t.asBoolean(QStringLiteral("visible")), t.asBoolean(QStringLiteral("readonly")),
+             t.asBoolean(QStringLiteral("register")), t.asBoolean(QStringLiteral("Uninstall"))});
+    });
+    for (const File& f : files) {
+        m_report(text(QStringLiteral("CompilingFile"), "正在打包文件 <FILE_NAME>")
+                     .replace(QLatin1String("<FILE_NAME>"), f.fileName),
+                 1);
+        PlaceProjectFile(f.packageId, f.id, f.folderId, f.fileName, f.visible, f.readOnly,
+                         f.registerFile, f.uninstall, f.replaceOption);
+    }
+}
+
+void TRecordWriter::WriteShortcuts() {
+    struct Shortcut {
+        TShortcutRecord record;
+        int folderId, targetId, iconFileId;
+        QString displayName, url;
+    };
+    std::vector<Shortcut> shortcuts;
+    ForEachRow(m_data.ShortCuts(), QString(), [&](TMemTable& t) {
+        Shortcut s;
+        s.record.Id = t.asInteger(QStringLiteral("id"));
+        s.record.PackageId = t.asInteger(QStringLiteral("lk_package_id"));
+        s.record.IconIndex = t.asInteger(QStringLiteral("icon_index"));
+        s.record.Params = t.asString(QStringLiteral("params"));
+        s.folderId = t.asInteger(QStringLiteral("folder_id"));
+        s.targetId = t.asInteger(QStringLiteral("target_id"));
+        s.iconFileId = t.asInteger(QStringLiteral("Icon_file_id"));
+        s.displayName = t.asString(QStringLiteral("DisplayName"));
+        s.url = t.asString(QStringLiteral("URL"));
+        shortcuts.push_back(s);
+    });
+    const QString uninstaller = QStringLiteral("<INSTALL>\\Uninstall.exe");
+    for (Shortcut& s : shortcuts) {
+        m_report(text(QStringLiteral("CompilingShortcut"), "正在打包快捷方式 <SHORTCUT>")
+                     .replace(QLatin1String("<SHORTCUT>"), s.displayName),
+                 1);
+        TShortcutRecord& r = s.record;
+        r.Target = m_paths.FilePath(s.targetId);
+        if (r.Target.isEmpty())
+            r.Target = m_paths.FolderPath(s.targetId);
+        if (r.Target.isEmpty())
+            r.Target = s.url;
+        r.IconFile = m_paths.FilePath(s.iconFileId);
+        if (r.Target == QLatin1String("<UNINSTALL>")) {
+            r.Target = uninstaller;
+            if (r.IconFile.isEmpty()) {
+                r.IconFile = uninstaller;
+                r.IconIndex = 1;
+            }
+        }
+        r.FileName = m_paths.FolderPath(s.folderId) + QLatin1Char('\\') + s.displayName +
+                     QStringLiteral(".lnk");
+        m_out.writeText(ShortcutRecordText(r));
+    }
+}
