@@ -1,0 +1,135 @@
+// Writes the Hello example project (hello.vpr). The project names its files relative to the
+// project file's folder, so it builds wherever the repository is checked out:
+//     make_hello examples/hello/hello.vpr
+
+#include "project/dmmain.h"
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/newprojectanswers.h"
+#include "project/setupdata.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// Fixed, so that the file comes out the same every time it is written.
+const char* const ProjectId = "{95296C80-D9A8-4A21-8226-FA7D234333E1}";
+
+int folderId(TMemTable& folders, int packageId, int parentId, const QString& displayName) {
+    folders.setFiltered(false);
+    if (!folders.locate(QStringLiteral("Package_id;Parent_id;DisplayName"),
+                        {packageId, parentId, displayName}))
+        throw EVexorError(QStringLiteral("no folder ") + displayName);
+    return folders.asInteger(QStringLiteral("id"));
+}
+
+int topFolderId(TMemTable& folders, int packageId, const QString& macro) {
+    folders.setFiltered(false);
+    if (!folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {packageId, 0, macro}))
+        throw EVexorError(QStringLiteral("no folder ") + macro);
+    return folders.asInteger(QStringLiteral("id"));
+}
+
+int addFolder(TSetupData& data, int packageId, int parentId, const QString& name,
+              const QString& displayName) {
+    TMemTable& t = *data.Folders();
+    t.append();
+    t.setValue(QStringLiteral("Package_id"), packageId);
+    t.setValue(QStringLiteral("Parent_id"), parentId);
+    t.setValue(QStringLiteral("Name"), name.isEmpty() ? QVariant() : QVariant(name));
+    t.setValue(QStringLiteral("DisplayName"), displayName);
+    t.setValue(QStringLiteral("UninstallOption"), 0);
+    t.post();
+    return t.asInteger(QStringLiteral("id"));
+}
+
+int addFile(TSetupData& data, int folder, const QString& relativePath) {
+    TMemTable& t = *data.Files();
+    t.append();
+    t.setValue(QStringLiteral("folder_id"), folder);
+    t.setValue(QStringLiteral("file_name"), relativePath);
+    t.setValue(QStringLiteral("visible"), true);
+    t.setValue(QStringLiteral("readonly"), false);
+    t.setValue(QStringLiteral("register"), false);
+    t.setValue(QStringLiteral("Uninstall"), true);
+    t.setValue(QStringLiteral("ReplaceOption"), 0);
+    t.post();
+    return t.asInteger(QStringLiteral("id"));
+}
+
+void addShortcut(TSetupData& data, int folder, int target, const QString& displayName) {
+    TMemTable& t = *data.ShortCuts();
+    t.append();
+    t.setValue(QStringLiteral("folder_id"), folder);
+    t.setValue(QStringLiteral("target_id"), target);
+    t.setValue(QStringLiteral("DisplayName"), displayName);
+    t.setValue(QStringLiteral("Icon_file_id"), -1);
+    t.setValue(QStringLiteral("icon_index"), -1);
+    t.post();
+}
+
+int addSubPackage(TSetupData& data, int parentId, const QString& name) {
+    TMemTable& t = *data.Packages();
+    t.append();
+    t.setValue(QStringLiteral("parent_id"), parentId);
+    t.setValue(QStringLiteral("name"), name);
+    t.setValue(QStringLiteral("visible"), true);
+    t.setValue(QStringLiteral("default"), true);
+    t.setValue(QStringLiteral("Customizable"), true);
+    t.setValue(QStringLiteral("Files"), true);
+    t.post();
+    return t.asInteger(QStringLiteral("id"));
+}
+
+void makeHello(TSetupData& data) {
+    TNewProjectAnswers answers;
+    answers.companyName = QStringLiteral("Vexor Example");
+    answers.productName = QStringLiteral("Hello");
+    answers.version = QStringLiteral("1.0");
+    answers.productMenu = true;
+    answers.uninstallShortcut = true;
+    data.NewProject(answers, false);
+    data.SetProjectId(QString::fromLatin1(ProjectId));
+    data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
+    data.SetOutPutFolder(QStringLiteral("output"));
+
+    // Default package: the program and its texts, a shortcut in the Programs menu.
+    TMemTable& folders = *data.Folders();
+    const int appFolder = topFolderId(folders, 1, QStringLiteral("<INSTALL>"));
+    const int programs = topFolderId(folders, 1, QStringLiteral("<PROGRAMS>"));
+    const int menu = folderId(folders, 1, programs, QStringLiteral("Hello"));
+    const int hello = addFile(data, appFolder, QStringLiteral("files/hello.exe"));
+    addFile(data, appFolder, QStringLiteral("files/readme.txt"));
+    addFile(data, appFolder, QStringLiteral("files/license.txt"));
+    addShortcut(data, menu, hello, QStringLiteral("Hello"));
+
+    // Optional sub-package: the manual in a "docs" folder of the application folder.
+    const int docsPackage = addSubPackage(data, 1, QStringLiteral("Documentation"));
+    const int docsRoot = addFolder(data, docsPackage, 0, QStringLiteral("<INSTALL>"),
+                                   data.NamedLists().specialFolderName(1));
+    const int docs = addFolder(data, docsPackage, docsRoot, QString(), QStringLiteral("docs"));
+    addFile(data, docs, QStringLiteral("files/docs/manual.txt"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: make_hello OUTPUT.vpr\n");
+        return 2;
+    }
+    try {
+        TdmMain dmMain;
+        makeHello(dmMain.SetupData());
+        dmMain.SetupData().SaveToFile(args.at(1));
+    } catch (const EVexorError& e) {
+        std::fprintf(stderr, "make_hello: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// What the command line of `vexor-build` asks for.
+struct TBuildOptions {
+    QString projectFile;                 // as given; relative to the current directory
+    QString outputPath;                  // empty: the project's output folder
+    std::optional<qint64> volumeSize;    // bytes; unset: the project's volume size
+    std::optional<int> compressionLevel; // 0..3; unset: the project's compression level
+    QString setupClassName;              // empty: the project's setup component
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses the arguments of `vexor-build` (without the program name):
+//   PROJECT.vpr [--output PATH] [--volume-size SIZE] [--compression 0-3] [--setup CLASSNAME]
+//               [--quiet] [--help]
+// Each value option also takes the form --option=VALUE; "--" ends the options. The volume size
+// is read by the same text rule as the build options dialog ("650m", "1,457,664", "2G").
+class TBuildArguments {
+public:
+    // Dictionary lookup (key, built-in default) -> text, for the error messages and the usage.
+    using TextLookup = std::function<QString(const QString& key, const QString& defaultText)>;
+
+    explicit TBuildArguments(TextLookup text = {});
+
+    // False on bad arguments; error() then tells what is wrong. With --help the other
+    // arguments are not checked.
+    bool parse(const QStringList& arguments);
+
+    const TBuildOptions& options() const { return m_options; }
+    const QString& error() const { return m_error; }
+
+    // The usage text, lines separated by "\n".
+    QString usage() const;
+
+private:
+    QString text(const char* key, const char* defaultText) const;
+    bool fail(const char* key, const char* defaultText, const QString& argument);
+    bool setValue(const QString& option, const QString& value);
+
+    TextLookup m_text;
+    TBuildOptions m_options;
+    QStringList m_seen;
+    QString m_error;
+};
