@@ -4,3 +4,4 @@ vexor_add_test(NAME tst_terminalprogress SOURCES tst_terminalprogress.cpp LIBS v
 vexor_add_test(NAME tst_helloexample SOURCES tst_helloexample.cpp LIBS vexor_project)
 target_compile_definitions(tst_helloexample PRIVATE MAKE_HELLO="$<TARGET_FILE:make_hello>")
 add_dependencies(tst_helloexample make_hello)
+

@@ -30,23 +30,25 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<bool>("quiet");
 
-        QTest::newRow("project only") << QStringList{"a.vpr"} << "a.vpr" << "" << qint64(-1) << -1
-                                      << "" << false;
+        QTest::newRow("project only") << QStringList{"a.vpr"} << "a.vpr"
+                                      << "" << qint64(-1) << -1 << "" << false;
         QTest::newRow("options before and after")
             << QStringList{"--output", "out/Hello.exe", "a.vpr", "--quiet"} << "a.vpr"
             << "out/Hello.exe" << qint64(-1) << -1 << "" << true;
         QTest::newRow("equals forms")
             << QStringList{"a.vpr", "--volume-size=650m", "--compression=3",
                            "--setup=VexorSetup.Default", "--output=dist"}
-            << "a.vpr" << "dist" << qint64(681574400) << 3 << "VexorSetup.Default" << false;
+            << "a.vpr"
+            << "dist" << qint64(681574400) << 3 << "VexorSetup.Default" << false;
         QTest::newRow("diskette text")
             << QStringList{"a.vpr", "--volume-size", "1,457,664 - 3.5\"", "--compression", "0"}
-            << "a.vpr" << "" << qint64(1457664) << 0 << "" << false;
+            << "a.vpr"
+            << "" << qint64(1457664) << 0 << "" << false;
         QTest::newRow("single file size") << QStringList{"--volume-size", "0", "a.vpr"} << "a.vpr"
                                           << "" << qint64(0) << -1 << "" << false;
         QTest::newRow("dash project after --")
-            << QStringList{"--quiet", "--", "-odd.vpr"} << "-odd.vpr" << "" << qint64(-1) << -1
-            << "" << true;
+            << QStringList{"--quiet", "--", "-odd.vpr"} << "-odd.vpr"
+            << "" << qint64(-1) << -1 << "" << true;
     }
 
     void accepted() {
@@ -70,34 +72,32 @@ private slots:
         QTest::newRow("nothing") << QStringList{} << "CliMissingProject";
         QTest::newRow("options only") << QStringList{"--output", "x.exe"} << "CliMissingProject";
         QTest::newRow("empty project") << QStringList{""} << "CliMissingProject";
-        QTest::newRow("two projects") << QStringList{"a.vpr", "b.vpr"}
-                                      << "CliExtraArgument:b.vpr";
-        QTest::newRow("unknown long") << QStringList{"a.vpr", "--fast"}
-                                      << "CliUnknownOption:--fast";
-        QTest::newRow("unknown short") << QStringList{"-o", "x", "a.vpr"}
-                                       << "CliUnknownOption:-o";
-        QTest::newRow("quiet with value") << QStringList{"a.vpr", "--quiet=yes"}
-                                          << "CliUnknownOption:--quiet=yes";
-        QTest::newRow("value missing at end") << QStringList{"a.vpr", "--output"}
-                                              << "CliMissingValue:--output";
-        QTest::newRow("empty value") << QStringList{"a.vpr", "--setup="}
-                                     << "CliMissingValue:--setup";
-        QTest::newRow("repeated flag") << QStringList{"a.vpr", "--quiet", "--quiet"}
-                                       << "CliRepeatedOption:--quiet";
+        QTest::newRow("two projects") << QStringList{"a.vpr", "b.vpr"} << "CliExtraArgument:b.vpr";
+        QTest::newRow("unknown long")
+            << QStringList{"a.vpr", "--fast"} << "CliUnknownOption:--fast";
+        QTest::newRow("unknown short") << QStringList{"-o", "x", "a.vpr"} << "CliUnknownOption:-o";
+        QTest::newRow("quiet with value")
+            << QStringList{"a.vpr", "--quiet=yes"} << "CliUnknownOption:--quiet=yes";
+        QTest::newRow("value missing at end")
+            << QStringList{"a.vpr", "--output"} << "CliMissingValue:--output";
+        QTest::newRow("empty value")
+            << QStringList{"a.vpr", "--setup="} << "CliMissingValue:--setup";
+        QTest::newRow("repeated flag")
+            << QStringList{"a.vpr", "--quiet", "--quiet"} << "CliRepeatedOption:--quiet";
         QTest::newRow("repeated in both forms")
             << QStringList{"a.vpr", "--setup", "A", "--setup=B"} << "CliRepeatedOption:--setup";
-        QTest::newRow("compression too high") << QStringList{"a.vpr", "--compression", "4"}
-                                              << "CliBadCompression:4";
-        QTest::newRow("compression negative") << QStringList{"a.vpr", "--compression", "-1"}
-                                              << "CliBadCompression:-1";
-        QTest::newRow("compression two digits") << QStringList{"a.vpr", "--compression=03"}
-                                                << "CliBadCompression:03";
-        QTest::newRow("compression word") << QStringList{"a.vpr", "--compression", "max"}
-                                          << "CliBadCompression:max";
-        QTest::newRow("volume size word") << QStringList{"a.vpr", "--volume-size", "abc"}
-                                          << "CliBadVolumeSize:abc";
-        QTest::newRow("volume size unit only") << QStringList{"a.vpr", "--volume-size=m"}
-                                               << "CliBadVolumeSize:m";
+        QTest::newRow("compression too high")
+            << QStringList{"a.vpr", "--compression", "4"} << "CliBadCompression:4";
+        QTest::newRow("compression negative")
+            << QStringList{"a.vpr", "--compression", "-1"} << "CliBadCompression:-1";
+        QTest::newRow("compression two digits")
+            << QStringList{"a.vpr", "--compression=03"} << "CliBadCompression:03";
+        QTest::newRow("compression word")
+            << QStringList{"a.vpr", "--compression", "max"} << "CliBadCompression:max";
+        QTest::newRow("volume size word")
+            << QStringList{"a.vpr", "--volume-size", "abc"} << "CliBadVolumeSize:abc";
+        QTest::newRow("volume size unit only")
+            << QStringList{"a.vpr", "--volume-size=m"} << "CliBadVolumeSize:m";
     }
 
     void refused() {

@@ -58,10 +58,9 @@ private slots:
         QTest::newRow("lines") << int(TTerminalProgress::Mode::Lines)
                                << QByteArray("[  0%] project\n[ 25%] file one\n"
                                              "[ 50%] a much longer file name\n");
-        QTest::newRow("single line")
-            << int(TTerminalProgress::Mode::SingleLine)
-            << QByteArray("\r[  0%] project\x1b[K\r[ 25%] file one\x1b[K"
-                          "\r[ 50%] a much longer...\x1b[K\n");
+        QTest::newRow("single line") << int(TTerminalProgress::Mode::SingleLine)
+                                     << QByteArray("\r[  0%] project\x1b[K\r[ 25%] file one\x1b[K"
+                                                   "\r[ 50%] a much longer...\x1b[K\n");
     }
 
     // Three reports of a build of four steps, on a terminal 24 columns wide.

@@ -1,0 +1,157 @@
+#include "commandlinebuild.h"
+
+#include "buildarguments.h"
+#include "terminalprogress.h"
+
+#include "build/buildjob.h"
+#include "build/setupcomponentlist.h"
+#include "platform/folders.h"
+#include "platform/terminal.h"
+#include "project/dmmain.h"
+#include "project/errors.h"
+#include "project/setupdata.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+enum ExitCode { ExitBuilt = 0, ExitFailed = 1, ExitBadArguments = 2 };
+
+// The setup component service speaks the document's language while the build object lives.
+class TComponentTexts {
+public:
+    explicit TComponentTexts(const TSetupData& data) {
+        SetupComponents::setTextLookup(
+            [&data](const QString& key, const QString& def) { return data.GetText(key, def); });
+    }
+    ~TComponentTexts() { SetupComponents::setTextLookup({}); }
+    TComponentTexts(const TComponentTexts&) = delete;
+    TComponentTexts& operator=(const TComponentTexts&) = delete;
+};
+
+} // namespace
+
+TCommandLineBuild::TCommandLineBuild(QStringList arguments, QIODevice* out, QIODevice* err,
+                                     bool outIsTerminal, int columns)
+    : m_arguments(std::move(arguments)), m_out(out), m_err(err), m_outIsTerminal(outIsTerminal),
+      m_columns(columns) {}
+
+void TCommandLineBuild::print(QIODevice* device, const QString& text) const {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (!t.endsWith(QLatin1Char('\n')))
+        t += QLatin1Char('\n');
+    device->write(t.toUtf8());
+    if (auto* file = qobject_cast<QFileDevice*>(device))
+        file->flush();
+}
+
+int TCommandLineBuild::run() {
+    const QString programFolder = PlatformFolders::programFolder();
+    TdmMain dmMain;
+    TSetupData& data = dmMain.SetupData();
+    data.Settings().setProgramFolder(programFolder);
+    const TComponentTexts componentTexts(data);
+
+    // The settings name the language of every message below, so they come first; a failure
+    // to read them is reported after the arguments have been checked.
+    std::optional<QString> settingsError;
+    try {
+        data.LoadSettings();
+    } catch (const EVexorError& e) {
+        settingsError = e.message();
+    }
+    const auto text = [&data](const QString& key, const QString& def) {
+        return data.GetText(key, def);
+    };
+
+    TBuildArguments arguments(text);
+    if (!arguments.parse(m_arguments)) {
+        print(m_err, QStringLiteral("vexor-build: ") + arguments.error());
+        print(m_err, arguments.usage());
+        return ExitBadArguments;
+    }
+    const TBuildOptions& options = arguments.options();
+    if (options.help) {
+        print(m_out, arguments.usage());
+        return ExitBuilt;
+    }
+    if (settingsError) {
+        print(m_err, *settingsError);
+        return ExitFailed;
+    }
+
+    const QString projectFile = QDir::current().absoluteFilePath(options.projectFile);
+    QString outputPath;
+    try {
+        ListSetupComponents(data, programFolder, data.Dictionary().languageId());
+        data.LoadFromFile(projectFile);
+
+        // The component first: the volume size is checked against its runtime's size.
+        if (!options.setupClassName.isEmpty())
+            data.SetSetupClassName(options.setupClassName);
+        if (options.volumeSize)
+            data.SetVolumeSize(*options.volumeSize);
+        if (options.compressionLevel)
+            data.SetCompressionLevel(*options.compressionLevel);
+
+        outputPath = options.outputPath.isEmpty() ? data.OutPutFolder() : options.outputPath;
+        if (outputPath.trimmed().isEmpty()) {
+            print(m_err, data.GetText(QStringLiteral("CliNoOutputPath"),
+                                      QString::fromUtf8("项目没有设置输出文件夹，请用 --output "
+                                                        "指定输出路径")));
+            return ExitFailed;
+        }
+        outputPath = QDir::cleanPath(QDir::current().absoluteFilePath(outputPath));
+    } catch (const EVexorError& e) {
+        print(m_err, e.message());
+        return ExitFailed;
+    }
+
+    const QString cancelled =
+        data.GetText(QStringLiteral("CliBuildCancelled"), QString::fromUtf8("打包已取消"));
+    if (PlatformTerminal::interruptRequested()) {
+        print(m_err, cancelled);
+        return ExitFailed;
+    }
+
+    const auto mode = options.quiet     ? TTerminalProgress::Mode::Quiet
+                      : m_outIsTerminal ? TTerminalProgress::Mode::SingleLine
+                                        : TTerminalProgress::Mode::Lines;
+    TTerminalProgress progress(m_out, mode, BuildStepTotal(data), m_columns);
+
+    TBuildParams params;
+    params.outputPath = outputPath;
+    params.compileComponent = ComponentCompiler(programFolder);
+    // Source files of a project may be named relative to the project file's folder.
+    params.projectFolder = QFileInfo(projectFile).absolutePath();
+    TBuildJob job(data, params);
+    QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
+        // Ctrl+C: the job stops at its next report.
+        if (PlatformTerminal::interruptRequested())
+            job.cancel();
+        progress.report(status, position);
+    });
+    const TBuildResult result = job.run();
+    progress.finish();
+
+    if (!result.success) {
+        print(m_err, result.errorMessage);
+        return ExitFailed;
+    }
+    if (result.cancelled) {
+        print(m_err, cancelled);
+        return ExitFailed;
+    }
+    if (!options.quiet) {
+        QString done = data.GetText(QStringLiteral("CliBuildFinished"),
+                                    QString::fromUtf8("安装程序已生成：<FILE>"));
+        done.replace(QLatin1String("<FILE>"), result.setupFile);
+        print(m_out, done);
+    }
+    return ExitBuilt;
+}
