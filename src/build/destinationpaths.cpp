@@ -36,9 +36,13 @@ QString TDestinationPaths::FolderPath(int folderId) const {
         if (id == 0)
             break;
     }
-    QString path = parts.join(QLatin1Char('\\'));
-    if (path.endsWith(QLatin1Char('\\')))
-        path.chop(1);
+    // Each folder's path loses one trailing "\", its parent's path included.
+    QString path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path = i == 0 ? parts.at(i) : path + QLatin1Char('\\') + parts.at(i);
+        if (path.endsWith(QLatin1Char('\\')))
+            path.chop(1);
+    }
     return path;
 }
 
