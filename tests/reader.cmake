@@ -8,3 +8,8 @@ vexor_add_test(NAME tst_volumereader SOURCES tst_volumereader.cpp readertestutil
     LIBS vexor_setupreader Qt6::Core)
 vexor_add_test(NAME tst_containerreader SOURCES tst_containerreader.cpp readertestutil.h
     LIBS vexor_setupreader Qt6::Core)
+# What the build writes, read back.
+vexor_add_test(NAME tst_readerroundtrip SOURCES tst_readerroundtrip.cpp readertestutil.h
+    LIBS vexor_setupreader vexor_build vexor_project)
+vexor_add_test(NAME tst_setupcheck SOURCES tst_setupcheck.cpp readertestutil.h
+    LIBS vexor_setupreader Qt6::Core)

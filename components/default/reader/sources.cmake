@@ -5,7 +5,8 @@
 set(VEXOR_SETUP_READER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/volumereader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inflatestream.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/containerreader.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/containerreader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/setupcheck.cpp)
 get_filename_component(_vexor_reader_root ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
 set(VEXOR_SETUP_READER_INCLUDES
     ${CMAKE_CURRENT_LIST_DIR}
@@ -15,5 +16,6 @@ function(vexor_add_setup_reader target)
     add_library(${target} STATIC ${VEXOR_SETUP_READER_SOURCES})
     target_include_directories(${target} PUBLIC ${VEXOR_SETUP_READER_INCLUDES})
     target_compile_features(${target} PUBLIC cxx_std_20)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${target} PUBLIC ZLIB::ZLIB)
 endfunction()
