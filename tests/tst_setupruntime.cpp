@@ -146,7 +146,25 @@ private slots:
         QVERIFY(out.contains("--type=10 --name='SETUPDATA' "));
     }
 
+    void runsUnderWine_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // start of stdout
+        QTest::addColumn<QString>("error");  // start of stderr
+        QTest::newRow("/?") << "/?" << 0 << "Vexor Setup "
+                            << "";
+        // The bare runtime carries no setup data.
+        QTest::newRow("/verify") << "/verify" << 1 << ""
+                                 << "error: ";
+        QTest::newRow("no switch") << "" << 1 << "Vexor Setup "
+                                   << "This setup program";
+    }
+
     void runsUnderWine() {
+        QFETCH(QString, argument);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
         const QString program = wine();
         if (program.isEmpty())
             QSKIP("wine is not installed");
@@ -156,12 +174,18 @@ private slots:
         env.insert("WINEDEBUG", "-all");
         env.remove("DISPLAY");
         p.setProcessEnvironment(env);
-        p.start(program, {kRuntime, "/?"});
+        QStringList arguments = {kRuntime};
+        if (!argument.isEmpty())
+            arguments << argument;
+        p.start(program, arguments);
         QVERIFY(p.waitForFinished(240000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        QCOMPARE(p.exitCode(), 0);
-        QVERIFY2(out.startsWith("Vexor Setup "), qPrintable(out));
-        QVERIFY2(out.contains("SETUPDATA resource: 8 bytes"), qPrintable(out));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
+        QVERIFY2(error.isEmpty() ? err.isEmpty() : err.startsWith(error), qPrintable(err));
+        if (argument == "/?")
+            QVERIFY2(out.contains("SETUPDATA resource: 8 bytes"), qPrintable(out));
     }
 };
 
