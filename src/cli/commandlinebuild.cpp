@@ -141,6 +141,9 @@ int TCommandLineBuild::run() {
 
     if (!result.success) {
         print(m_err, result.errorMessage);
+        // Ctrl+C on a terminal also reaches the component's server, which then fails the build.
+        if (PlatformTerminal::interruptRequested())
+            print(m_err, cancelled);
         return ExitFailed;
     }
     if (result.cancelled) {
