@@ -1,9 +1,16 @@
 // Renders the main window (with a sample project) and every dialog to PNG files, in Chinese and
 // in English, on the offscreen platform:  vexor_screenshots OUTPUT_FOLDER
 
+#include "testpe.h"
+
+#include "shell/fmcompileoption.h"
+#include "shell/fmcompileprogress.h"
 #include "shell/fmmain.h"
 #include "shell/fmoptions.h"
+#include "shell/fmsetupicon.h"
+#include "shell/fmsetupiconpicker.h"
 #include "shell/guimodule.h"
+#include "shell/messages.h"
 
 #include "editors/editors.h"
 #include "project/memtable.h"
@@ -15,8 +22,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -154,6 +164,84 @@ void shootEditors(TfmMain& window, TSetupData& data) {
     Editors::SetDialogResponder({});
 }
 
+// A sample icon file and a runtime image with two icon groups for the setup icon dialogs.
+QByteArray sampleIcon(quint32 argb) {
+    return TestPe::icoFile(
+        {{32, 32, 0, 32, TestPe::dib32(32, argb)}, {16, 16, 0, 32, TestPe::dib32(16, argb)}});
+}
+
+QString makeSampleRuntime(const QString& folder) {
+    TestPe::Builder b;
+    b.icons = {{1, TestPe::dib32(32, 0xFF2060A0)},
+               {2, TestPe::dib32(16, 0xFF2060A0)},
+               {3, TestPe::dib32(32, 0xFFA02020)},
+               {4, TestPe::dib32(16, 0xFFA02020)}};
+    TestPe::Group setup;
+    setup.id = 1;
+    setup.entries = {{32, 32, 0, 32, 1}, {16, 16, 0, 32, 2}};
+    TestPe::Group uninstall;
+    uninstall.id = 2;
+    uninstall.entries = {{32, 32, 0, 32, 3}, {16, 16, 0, 32, 4}};
+    b.groups = {setup, uninstall};
+    const QString file = folder + QStringLiteral("/Setup.exe");
+    writeFile(file, b.build());
+    return file;
+}
+
+// The build options, the setup icon dialogs and the build progress (caught while it runs).
+void shootBuildDialogs(TfmMain& window, TSetupData& data, const QString& runtime,
+                       const QString& scratch) {
+    TfmCompileOption options(data, &window);
+    shoot(&options, QStringLiteral("TfmCompileOption"));
+    options.hide();
+
+    const QByteArray setupIcon = data.SetupIcon();
+    data.SetSetupIcon(sampleIcon(0xFF3070D0));
+    TfmSetupIcon icons(data, &window);
+    shoot(&icons, QStringLiteral("TfmSetupIcon"));
+    icons.hide();
+    data.SetSetupIcon(setupIcon);
+
+    TfmSetupIconPicker picker(data, &window);
+    picker.LoadFile(runtime);
+    picker.lvIcons()->setCurrentRow(0);
+    shoot(&picker, QStringLiteral("TfmSetupIconPicker"));
+    picker.hide();
+
+    // The progress window during a build of the sample project: its stand-in component takes
+    // the picture and cancels the build.
+    TMemTable* setups = data.Setups();
+    setups->emptyTable();
+    setups->append();
+    setups->setValue(QStringLiteral("id"), 0);
+    setups->setValue(QStringLiteral("SetupFile"), runtime);
+    setups->setValue(QStringLiteral("ClassName"), QStringLiteral("Screenshot.Setup"));
+    setups->post();
+    const QString className = data.SetupClassName();
+    data.SetSetupClassName(QStringLiteral("Screenshot.Setup"));
+    TBuildParams params;
+    params.outputPath = scratch + QStringLiteral("/build-") + g_language;
+    params.compileComponent = [](const QString&, const QString&, QString& outputFile, int) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TfmCompileProgress*>(w);
+                progress && progress->isVisible()) {
+                shoot(progress, QStringLiteral("TfmCompileProgress"));
+                progress->RzBitBtn1()->click();
+            }
+        writeFile(outputFile, "screenshot");
+    };
+    Messages::SetResponder(
+        [](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            std::fprintf(stderr, "build: %s\n", qPrintable(text));
+            ++g_failures;
+            return QMessageBox::Ok;
+        });
+    TfmCompileProgress progress(data, params, &window);
+    progress.exec();
+    Messages::SetResponder({});
+    data.SetSetupClassName(className);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -171,6 +259,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const QString source = makeSampleSource(temp.filePath(QStringLiteral("DemoSource")));
+    const QString runtime = makeSampleRuntime(temp.path());
 
     TGuiModule module(programFolder);
     module.LoadSettings();
@@ -201,6 +290,8 @@ int main(int argc, char* argv[]) {
         TfmOptions options(data, &window);
         shoot(&options, QStringLiteral("TfmOptions"));
         options.hide();
+
+        shootBuildDialogs(window, data, runtime, temp.path());
 
         shootEditors(window, data);
     }

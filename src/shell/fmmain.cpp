@@ -97,6 +97,7 @@ void TfmMain::FormShow() {
         {m_data.GetText(QStringLiteral("Name"), QString::fromUtf8("名称")),
          m_data.GetText(QStringLiteral("Type"), QString::fromUtf8("类型")),
          m_data.GetText(QStringLiteral("Data"), QString::fromUtf8("数据"))});
+    command([this] { ListSetupComponents(); });
 }
 
 void TfmMain::showEvent(QShowEvent* event) {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/setupcomponent.h"
 #include "project/look/uiclient.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QKeyEvent;
 class QMenu;
@@ -23,9 +27,10 @@ class TUIMaster;
 
 // The main window: tool bar, title strip, the project tree (left) and the list of the selected
 // node's children (right), status bar and main menu. It owns the file commands (new, open, save,
-// save as, recent files), the test run, the options and help commands and the keyboard handling
-// of the two views, and asks to save on close. Every command that fails shows its error in an
-// error box; the window stays usable.
+// save as, recent files), the build commands (options, build, single file, test run), the setup
+// component commands (choice, settings, icons), the options and help commands and the keyboard
+// handling of the two views, and asks to save on close. Every command that fails shows its error in
+// an error box; the window stays usable.
 class TfmMain : public QMainWindow, public TUIShowHandler {
     Q_OBJECT
 
@@ -44,6 +49,18 @@ public:
     QLabel* LabelTitle() const { return m_labelTitle; }
     QLabel* StatusPaneFile() const { return m_statusPaneFile; }
     QMenu* miFileList() const { return m_miFileList; }
+    // "选择安装程序": one radio item per listed setup component (data = its position).
+    QMenu* miSetupComponents() const { return m_miSetupComponents; }
+    // The components listed by the last show, in menu order.
+    const QList<TSetupComponentInfo>& SetupComponents() const { return m_setupComponents; }
+
+    // Lists the setup components into cdSetups and the menu; keeps the project's component when
+    // it is listed, else chooses the first one.
+    void ListSetupComponents();
+    // Makes the listed component at `index` the project's component.
+    void ChooseSetupComponent(int index);
+    // Builds into a folder of volumes or into one "*.exe" file with the progress window.
+    void BuildInto(const QString& target);
 
     // Path of the project file being edited; empty for a new project.
     const QString& CurrentFile() const { return m_currentFile; }
@@ -71,7 +88,12 @@ public:
     QAction* actCut() const { return m_actCut; }
     QAction* actCopy() const { return m_actCopy; }
     QAction* actDelete() const { return m_actDelete; }
+    QAction* actCompileOption() const { return m_actCompileOption; }
+    QAction* actMake() const { return m_actMake; }
+    QAction* actMakeSingle() const { return m_actMakeSingle; }
     QAction* actTestRun() const { return m_actTestRun; }
+    QAction* actConfig() const { return m_actConfig; }
+    QAction* actIconConfig() const { return m_actIconConfig; }
     QAction* actOptions() const { return m_actOptions; }
 
 protected:
@@ -102,6 +124,19 @@ private:
     void openWhatsNew();
     QString makerSetting(const QString& key) const;
 
+    // fmmain_build.cpp
+    QString programFolder() const;
+    int languageId() const;
+    // The chosen setup component; none when SetupClassName names no registered component.
+    std::optional<TSetupComponentInfo> chosenComponent() const;
+    void initSetupParams();
+    void doConfig();
+    void doIconConfig();
+    void doCompileOption();
+    void doMake();
+    void doMakeSingle();
+    void syncSetupMenu();
+
     // fmmain.cpp
     void setCurrentFile(const QString& path);
     void updateTitle();
@@ -125,6 +160,9 @@ private:
     QTreeWidget* m_listView = nullptr;
     QLabel* m_statusPaneFile = nullptr;
     QMenu* m_miFileList = nullptr;
+    QMenu* m_miSetupComponents = nullptr;
+    QActionGroup* m_setupGroup = nullptr;
+    QList<TSetupComponentInfo> m_setupComponents;
     QAction* m_actNew = nullptr;
     QAction* m_actOpen = nullptr;
     QAction* m_actSave = nullptr;
@@ -133,6 +171,11 @@ private:
     QAction* m_actCut = nullptr;
     QAction* m_actCopy = nullptr;
     QAction* m_actDelete = nullptr;
+    QAction* m_actCompileOption = nullptr;
+    QAction* m_actMake = nullptr;
+    QAction* m_actMakeSingle = nullptr;
     QAction* m_actTestRun = nullptr;
+    QAction* m_actConfig = nullptr;
+    QAction* m_actIconConfig = nullptr;
     QAction* m_actOptions = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "filedialogs.h"
 #include "fmoptions.h"
+#include "launcher.h"
 #include "messages.h"
 #include "recentfiles.h"
 
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+
+#include <exception>
 
 namespace {
 
@@ -35,15 +38,30 @@ void TfmMain::connectCommands() {
     bind(m_actOpen, [this] { doOpen(); });
     bind(m_actSave, [this] { SaveProject(); });
     bind(m_actSaveAs, [this] { SaveProjectAs(); });
+    bind(m_actCompileOption, [this] { doCompileOption(); });
+    bind(m_actMake, [this] { doMake(); });
+    bind(m_actMakeSingle, [this] { doMakeSingle(); });
     bind(m_actTestRun, [this] { doTestRun(); });
+    bind(m_actConfig, [this] { doConfig(); });
+    bind(m_actIconConfig, [this] { doIconConfig(); });
     bind(m_actOptions, [this] { doOptions(); });
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
 }
 
 void TfmMain::doNew() {
     m_data.NewProject();
+    // The chosen setup component's settings of a new project; the project is a new one also
+    // when the component fails.
+    std::exception_ptr failure;
+    try {
+        initSetupParams();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     setCurrentFile({});
     m_data.SetModified(false);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfmMain::doOpen() {
@@ -101,11 +119,11 @@ void TfmMain::openRecentFile(const QString& path) {
 }
 
 void TfmMain::doTestRun() {
-    const QString setupFile = m_data.BuildSetupFile();
+    const QString setupFile = Launcher::LocalPath(m_data.BuildSetupFile());
     if (setupFile.trimmed().isEmpty() || !QFileInfo(setupFile).isFile())
         throw EVexorError(
             m_data.GetText(QStringLiteral("NeedCompile"), QString::fromUtf8("请先生成安装程序")));
-    PlatformShell::openFile(setupFile);
+    Launcher::RunProgram(setupFile);
 }
 
 void TfmMain::doOptions() {

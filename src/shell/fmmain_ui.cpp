@@ -3,6 +3,7 @@
 #include "fmmain.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,8 +45,14 @@ void TfmMain::createActions() {
     m_actDelete = newAction("actDelete", "ListView", "删除");
     for (QAction* a : {m_actCut, m_actCopy, m_actDelete})
         a->setData(0);
+    m_actCompileOption = newAction("actCompileOption", "Compile", "生成选项");
+    m_actMake = newAction("actMake", "Compile", "生成");
+    m_actMake->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    m_actMakeSingle = newAction("actMakeSingle", "Compile", "生成单一程序");
     m_actTestRun = newAction("actTestRun", "Compile", "测试");
     m_actTestRun->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    m_actConfig = newAction("actConfig", "Setup", "设置");
+    m_actIconConfig = newAction("actIconConfig", "Setup", "图标设置");
     m_actOptions = newAction("actOptions", "Options", "选项");
 }
 
@@ -72,8 +79,24 @@ void TfmMain::createMenus() {
     bar->addMenu(miFile);
 
     QMenu* miCompile = menu(bar, "miCompile", "编译");
+    miCompile->addAction(m_actCompileOption);
+    miCompile->addSeparator();
+    miCompile->addAction(m_actMake);
+    miCompile->addAction(m_actMakeSingle);
+    miCompile->addSeparator();
     miCompile->addAction(m_actTestRun);
     bar->addMenu(miCompile);
+
+    QMenu* miSetup = menu(bar, "miSetup", "安装程序");
+    m_miSetupComponents = menu(miSetup, "miSetupComponents", "选择安装程序");
+    m_setupGroup = new QActionGroup(this);
+    m_setupGroup->setExclusive(true);
+    connect(m_miSetupComponents, &QMenu::aboutToShow, this, [this] { syncSetupMenu(); });
+    miSetup->addMenu(m_miSetupComponents);
+    miSetup->addSeparator();
+    miSetup->addAction(m_actConfig);
+    miSetup->addAction(m_actIconConfig);
+    bar->addMenu(miSetup);
 
     QMenu* miOptions = menu(bar, "miOptions", "选项");
     miOptions->addAction(m_actOptions);
@@ -112,6 +135,7 @@ void TfmMain::createToolBar() {
     button(m_actOpen, "BtnOpen");
     button(m_actSave, "BtnSave");
     m_toolBar->addSeparator();
+    button(m_actMake, "BtnUtilities");
     button(m_actTestRun, "RzToolButton1");
     m_toolBar->addSeparator();
     button(m_actExit, "BtnExit");

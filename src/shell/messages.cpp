@@ -68,6 +68,10 @@ void ShowInfo(QWidget* parent, const QString& text) {
     show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void ShowWarning(QWidget* parent, const QString& text) {
+    show(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool RunCommand(QWidget* parent, const std::function<void()>& command) {
     try {
         command();

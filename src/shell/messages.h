@@ -21,6 +21,8 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& text,
 void ShowError(QWidget* parent, const QString& text);
 // An information box with the text.
 void ShowInfo(QWidget* parent, const QString& text);
+// A warning box with the text.
+void ShowWarning(QWidget* parent, const QString& text);
 
 // Runs a command; an error it raises (EVexorError or any standard exception) is shown in an
 // error box and false returned. The window stays usable.

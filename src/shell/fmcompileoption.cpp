@@ -1,0 +1,138 @@
+#include "fmcompileoption.h"
+
+#include "filedialogs.h"
+#include "messages.h"
+
+#include "project/setupdata.h"
+#include "project/volumesizetext.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* namedLabel(const char* name, const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// Compression level of each position of the level list.
+constexpr int kLevels[] = {2, 0, 1, 3};
+
+} // namespace
+
+TfmCompileOption::TfmCompileOption(TSetupData& data, QWidget* parent)
+    : TfmCommonForm(parent), m_data(data) {
+    setObjectName(QStringLiteral("fmCompileOption"));
+    setWindowTitle(QString::fromUtf8("生成选项"));
+
+    m_edOutPutFolder = new QLineEdit(this);
+    m_edOutPutFolder->setObjectName(QStringLiteral("edOutPutFolder"));
+    m_btnOutPutFolder = new QToolButton(this);
+    m_btnOutPutFolder->setObjectName(QStringLiteral("btnOutPutFolder"));
+    m_btnOutPutFolder->setText(QStringLiteral("..."));
+    m_comboCompressionLevel = new QComboBox(this);
+    m_comboCompressionLevel->setObjectName(QStringLiteral("ComboCompressionLevel"));
+    m_comboCompressionLevel->setEditable(false);
+    m_comboCompressionLevel->addItems({QStringLiteral("Default"), QStringLiteral("None"),
+                                       QStringLiteral("Fastest"), QStringLiteral("Max")});
+    m_comboVolumeSize = new QComboBox(this);
+    m_comboVolumeSize->setObjectName(QStringLiteral("ComboVolumeSize"));
+    m_comboVolumeSize->setEditable(true);
+    m_comboVolumeSize->setInsertPolicy(QComboBox::NoInsert);
+    m_comboVolumeSize->addItems({QStringLiteral("0 - Single File"),
+                                 QStringLiteral("1,457,664 - 3.5\""),
+                                 QStringLiteral("650m - CD-650M")});
+    m_comboVolumeSize->setCurrentIndex(0);
+    m_btnOK = new QPushButton(QString::fromUtf8("确定"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->setDefault(true);
+    m_btnCancel = new QPushButton(QString::fromUtf8("取消"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(namedLabel("lbOutPutFolder", "输出文件夹：", this), 0, 0);
+    grid->addWidget(m_edOutPutFolder, 0, 1);
+    grid->addWidget(m_btnOutPutFolder, 0, 2);
+    grid->addWidget(namedLabel("lbCompressionLevel", "压缩率：", this), 1, 0);
+    grid->addWidget(m_comboCompressionLevel, 1, 1, 1, 2);
+    grid->addWidget(namedLabel("lbVolumeSize", "分卷大小：", this), 2, 0);
+    grid->addWidget(m_comboVolumeSize, 2, 1, 1, 2);
+    grid->setColumnMinimumWidth(1, 300);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_btnOK, &QPushButton::clicked, this, &TfmCompileOption::accept);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfmCompileOption::reject);
+    connect(m_btnOutPutFolder, &QToolButton::clicked, this, [this] { chooseFolder(); });
+
+    LoadValues();
+}
+
+int TfmCompileOption::LevelOfPosition(int position) {
+    return position >= 0 && position < int(std::size(kLevels)) ? kLevels[position] : 2;
+}
+
+int TfmCompileOption::PositionOfLevel(int level) {
+    for (int i = 1; i < int(std::size(kLevels)); ++i)
+        if (kLevels[i] == level)
+            return i;
+    return 0;
+}
+
+void TfmCompileOption::LoadValues() {
+    m_edOutPutFolder->setText(m_data.OutPutFolder());
+    m_comboCompressionLevel->setCurrentIndex(PositionOfLevel(m_data.CompressionLevel()));
+    ShowVolumeSize(m_data.VolumeSize());
+}
+
+void TfmCompileOption::ShowVolumeSize(qint64 bytes) {
+    for (int i = 0; i < m_comboVolumeSize->count(); ++i) {
+        if (ParseVolumeSizeText(m_comboVolumeSize->itemText(i)) == bytes) {
+            m_comboVolumeSize->setCurrentIndex(i);
+            m_comboVolumeSize->setEditText(m_comboVolumeSize->itemText(i));
+            return;
+        }
+    }
+    m_comboVolumeSize->setCurrentIndex(-1);
+    m_comboVolumeSize->setEditText(QString::number(bytes));
+}
+
+qint64 TfmCompileOption::VolumeSizeValue() {
+    if (const auto bytes = ParseVolumeSizeText(m_comboVolumeSize->currentText()))
+        return *bytes;
+    Messages::ShowWarning(this,
+                          m_data.GetText(QStringLiteral("InvalidVolumeSize"),
+                                         QString::fromUtf8("分卷大小错误，将会按照单一文件处理")));
+    return 0;
+}
+
+void TfmCompileOption::ApplyValues() {
+    m_data.SetOutPutFolder(m_edOutPutFolder->text().trimmed());
+    m_data.SetVolumeSize(VolumeSizeValue());
+    m_data.SetCompressionLevel(LevelOfPosition(m_comboCompressionLevel->currentIndex()));
+}
+
+void TfmCompileOption::chooseFolder() {
+    const QString folder = FileDialogs::ChooseFolder(
+        this, m_data.GetText(QStringLiteral("SelectFolder"), QString::fromUtf8("选择文件夹")),
+        m_edOutPutFolder->text().trimmed());
+    if (!folder.isEmpty())
+        m_edOutPutFolder->setText(folder);
+}

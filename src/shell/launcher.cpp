@@ -1,0 +1,34 @@
+#include "launcher.h"
+
+#include "platform/shell.h"
+
+namespace Launcher {
+
+namespace {
+Responder& responder() {
+    static Responder r;
+    return r;
+}
+} // namespace
+
+QString LocalPath(const QString& path) {
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+void OpenFolder(const QString& path) {
+    if (responder())
+        return responder()(Kind::OpenFolder, path);
+    PlatformShell::openFolder(path);
+}
+
+void RunProgram(const QString& path) {
+    if (responder())
+        return responder()(Kind::RunProgram, path);
+    PlatformShell::openFile(path);
+}
+
+void SetResponder(Responder r) {
+    responder() = std::move(r);
+}
+
+} // namespace Launcher

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the window starts outside the program: the output folder after a build and the built
+// setup program of a test run (one place, so that tests can answer instead).
+namespace Launcher {
+
+// A project path as this system writes it: "\" separators become "/".
+QString LocalPath(const QString& path);
+
+// Opens the folder in the file browser. Throws EVexorError when it cannot be opened.
+void OpenFolder(const QString& path);
+// Starts the program (a Windows program through wine). Throws EVexorError on failure.
+void RunProgram(const QString& path);
+
+enum class Kind { OpenFolder, RunProgram };
+// When set, nothing is started: the responder gets the kind and the path. An empty function
+// restores the real services.
+using Responder = std::function<void(Kind kind, const QString& path)>;
+void SetResponder(Responder responder);
+
+} // namespace Launcher
