@@ -2,3 +2,4 @@
 vexor_add_test(NAME tst_splitfilestream SOURCES tst_splitfilestream.cpp buildtestutil.h LIBS vexor_build)
 vexor_add_test(NAME tst_containerwriter SOURCES tst_containerwriter.cpp buildtestutil.h LIBS vexor_build)
 vexor_add_test(NAME tst_buildrecords SOURCES tst_buildrecords.cpp buildtestutil.h buildprojectfixture.h LIBS vexor_build)
+vexor_add_test(NAME tst_buildjob SOURCES tst_buildjob.cpp buildtestutil.h buildprojectfixture.h testpe.h LIBS vexor_build)
