@@ -4,6 +4,7 @@
 #include "buildfixture.h"
 #include "shellfixture.h"
 
+#include "shell/filedialogs.h"
 #include "shell/fmcompileoption.h"
 #include "shell/fmmain.h"
 #include "shell/guimodule.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <optional>
 
@@ -71,6 +73,7 @@ private slots:
     }
     void cleanup() {
         Messages::SetResponder({});
+        FileDialogs::SetResponder({});
         Editors::SetDialogResponder({});
         m_module.reset();
         m_dir.reset();
@@ -211,6 +214,24 @@ private slots:
         dialog.edOutPutFolder()->setText(QStringLiteral("  D:\\out\\\\ "));
         dialog.ApplyValues();
         QCOMPARE(data().OutPutFolder(), QStringLiteral("D:\\out\\"));
+    }
+
+    void browseReplacesTheOutputFolder() {
+        TfmCompileOption dialog(data());
+        dialog.edOutPutFolder()->setText(QStringLiteral(" /typed "));
+        QStringList starts;
+        QString answer = QStringLiteral("/chosen/folder");
+        FileDialogs::SetResponder([&](FileDialogs::Kind kind, const QString& start) {
+            starts << start;
+            return kind == FileDialogs::Kind::Folder ? answer : QString();
+        });
+        dialog.btnOutPutFolder()->click();
+        QCOMPARE(starts, QStringList{QStringLiteral("/typed")});
+        QCOMPARE(dialog.edOutPutFolder()->text(), QStringLiteral("/chosen/folder"));
+        // Cancelled: the text stays.
+        answer.clear();
+        dialog.btnOutPutFolder()->click();
+        QCOMPARE(dialog.edOutPutFolder()->text(), QStringLiteral("/chosen/folder"));
     }
 
     // Through the main window, as the user does it: a volume of 1 MiB against a runtime of
