@@ -13,3 +13,11 @@ vexor_add_test(NAME tst_readerroundtrip SOURCES tst_readerroundtrip.cpp readerte
     LIBS vexor_setupreader vexor_build vexor_project)
 vexor_add_test(NAME tst_setupcheck SOURCES tst_setupcheck.cpp readertestutil.h
     LIBS vexor_setupreader Qt6::Core)
+
+# End to end: the example built by vexor-build, checked by the setup runtime under wine.
+if(TARGET vexor-build AND TARGET vexorsetup_runtime)
+    vexor_add_test(NAME tst_setupverify SOURCES tst_setupverify.cpp
+        LIBS vexor_setupreader Qt6::Core)
+    add_dependencies(tst_setupverify vexor-build vexorsetup_runtime)
+    set_tests_properties(tst_setupverify PROPERTIES TIMEOUT 900)
+endif()
