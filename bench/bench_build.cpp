@@ -4,7 +4,8 @@
 //   CompressionLevel 2 (zlib 6)  vs  pigz -p 1 -6        (target: at most 1.2 times the time)
 //   CompressionLevel 3 (zlib 9)  vs  makensis, zlib      (target: faster, output no larger)
 //   CompressionLevel 0 (stored)  vs  copying the bytes   (target: at most 2 times the time)
-// Usage: bench_build [megabytes]. Figures only; nothing is asserted.
+// Usage: bench_build [megabytes [levels]], levels a selection of "023" (default all).
+// Figures only; nothing is asserted.
 #include "../tests/buildprojectfixture.h"
 #include "../tests/buildtestutil.h"
 #include "build/buildjob.h"
@@ -72,6 +73,7 @@ void ratio(const char* what, const Measure& ours, const Measure& ref, double tar
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
+    const QString levels = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("023");
     QTemporaryDir dir;
     const QString corpusDir = dir.filePath("corpus");
     QElapsedTimer t;
@@ -157,45 +159,51 @@ int main(int argc, char** argv) {
     // Warm the page cache once so that every measurement reads from memory.
     shell(xargs + " > /dev/null", QString());
 
-    std::printf("\nstored (level 0) against copying the bytes\n");
-    const QString copyOut = dir.filePath("copy.bin");
-    const Measure copy = shell(xargs + QStringLiteral(" > '%1'").arg(copyOut), copyOut);
-    const Measure level0 = buildAt(0);
-    row("copy (cat)", copy, input);
-    row("vexor CompressionLevel 0", level0, input);
-    ratio("level 0 / copy", level0, copy, 2.0);
-
-    std::printf("\ndefault (level 2) against pigz -p 1 -6\n");
-    Measure pigz;
-    if (!QStandardPaths::findExecutable("pigz").isEmpty()) {
-        const QString gz = dir.filePath("ref.gz");
-        pigz = shell(xargs + QStringLiteral(" | pigz -p 1 -6 > '%1'").arg(gz), gz);
+    if (levels.contains('0')) {
+        std::printf("\nstored (level 0) against copying the bytes\n");
+        const QString copyOut = dir.filePath("copy.bin");
+        const Measure copy = shell(xargs + QStringLiteral(" > '%1'").arg(copyOut), copyOut);
+        const Measure level0 = buildAt(0);
+        row("copy (cat)", copy, input);
+        row("vexor CompressionLevel 0", level0, input);
+        ratio("level 0 / copy", level0, copy, 2.0);
     }
-    const Measure level2 = buildAt(2);
-    row("pigz -p 1 -6", pigz, input);
-    row("vexor CompressionLevel 2", level2, input);
-    ratio("level 2 / pigz", level2, pigz, 1.2);
 
-    std::printf("\nmax (level 3) against makensis with SetCompressor zlib\n");
-    Measure nsis;
-    if (!QStandardPaths::findExecutable("makensis").isEmpty()) {
-        const QString nsi = dir.filePath("bench.nsi");
-        const QString exe = dir.filePath("nsis.exe");
-        BuildTest::writeFile(
-            nsi, QStringLiteral("Name \"Bench\"\nOutFile \"%1\"\nSetCompressor zlib\n"
-                                "RequestExecutionLevel user\nInstallDir \"$TEMP\\Bench\"\n"
-                                "Section\nSetOutPath $INSTDIR\nFile /r \"%2/*\"\nSectionEnd\n")
-                     .arg(exe, corpusDir)
-                     .toUtf8());
-        nsis = shell(QStringLiteral("makensis -V1 '%1'").arg(nsi), exe);
+    if (levels.contains('2')) {
+        std::printf("\ndefault (level 2) against pigz -p 1 -6\n");
+        Measure pigz;
+        if (!QStandardPaths::findExecutable("pigz").isEmpty()) {
+            const QString gz = dir.filePath("ref.gz");
+            pigz = shell(xargs + QStringLiteral(" | pigz -p 1 -6 > '%1'").arg(gz), gz);
+        }
+        const Measure level2 = buildAt(2);
+        row("pigz -p 1 -6", pigz, input);
+        row("vexor CompressionLevel 2", level2, input);
+        ratio("level 2 / pigz", level2, pigz, 1.2);
     }
-    const Measure level3 = buildAt(3);
-    row("makensis (zlib)", nsis, input);
-    row("vexor CompressionLevel 3", level3, input);
-    ratio("level 3 / makensis time", level3, nsis, 1.0);
-    if (nsis.seconds >= 0 && level3.seconds >= 0)
-        std::printf("  %-34s %.3f (target <= 1.000: %s)\n", "level 3 / makensis size",
-                    double(level3.bytes) / double(nsis.bytes),
-                    level3.bytes <= nsis.bytes ? "met" : "MISSED");
+
+    if (levels.contains('3')) {
+        std::printf("\nmax (level 3) against makensis with SetCompressor zlib\n");
+        Measure nsis;
+        if (!QStandardPaths::findExecutable("makensis").isEmpty()) {
+            const QString nsi = dir.filePath("bench.nsi");
+            const QString exe = dir.filePath("nsis.exe");
+            BuildTest::writeFile(
+                nsi, QStringLiteral("Name \"Bench\"\nOutFile \"%1\"\nSetCompressor zlib\n"
+                                    "RequestExecutionLevel user\nInstallDir \"$TEMP\\Bench\"\n"
+                                    "Section\nSetOutPath $INSTDIR\nFile /r \"%2/*\"\nSectionEnd\n")
+                         .arg(exe, corpusDir)
+                         .toUtf8());
+            nsis = shell(QStringLiteral("makensis -V1 '%1'").arg(nsi), exe);
+        }
+        const Measure level3 = buildAt(3);
+        row("makensis (zlib)", nsis, input);
+        row("vexor CompressionLevel 3", level3, input);
+        ratio("level 3 / makensis time", level3, nsis, 1.0);
+        if (nsis.seconds >= 0 && level3.seconds >= 0)
+            std::printf("  %-34s %.3f (target <= 1.000: %s)\n", "level 3 / makensis size",
+                        double(level3.bytes) / double(nsis.bytes),
+                        level3.bytes <= nsis.bytes ? "met" : "MISSED");
+    }
     return 0;
 }

@@ -449,9 +449,15 @@ private slots:
                  QStringList(
                      {"--icon --index=1 --width=16 --height=16 --bit-depth=32 --palette-size=0"}));
         QCOMPARE(images(uninstall), QList<QByteArray>({uninstall16}));
-        // The 48 x 48 image of the setup group left the group but its bytes stay in place.
+        // The 48 x 48 image of the setup group left the group but its bytes stay in place, and
+        // so do the bytes after the shortened directory (the resource keeps its size).
         const Output o = readOutput(out);
         QCOMPARE(o.logical.mid(m_layout.data[0], 200), m_runtime.mid(m_layout.data[0], 200));
+        const quint32 directory = m_layout.data[6];
+        QCOMPARE(getU16(o.logical, directory + 4), quint16(2));
+        QCOMPARE(o.logical.mid(directory + 6 + 2 * 14, 14),
+                 m_runtime.mid(directory + 6 + 2 * 14, 14));
+        QCOMPARE(getU32(o.logical, m_layout.dataEntries[6] + 4), quint32(6 + 3 * 14));
     }
 
     void runtimeThatIsNotAnExecutableFailsTheIconStep() {

@@ -239,15 +239,27 @@ private slots:
         QCOMPARE(capacityMessage([&] { s.SetSize(10); }), QStringLiteral("not allow set size"));
     }
 
+    void refusedWriteIsNotCounted_data() {
+        QTest::addColumn<qint64>("volumeSize");
+        QTest::addColumn<int>("counted");
+        // In 5120-byte chunks the second one is cut short by the limit; unlimited, the whole
+        // request is one chunk.
+        QTest::newRow("chunks of a volume") << qint64(1000000) << 5120;
+        QTest::newRow("single unlimited volume") << qint64(0) << 0;
+    }
     void refusedWriteIsNotCounted() {
-        const QString file = path("limit.exe");
+        QFETCH(qint64, volumeSize);
+        QFETCH(int, counted);
+        const QString out = path(QStringLiteral("limit%1").arg(volumeSize));
+        const QString file = out + "/Disk1/Setup.exe";
         const QByteArray data = pattern(20000, 9);
-        TSplitFileStream s(file);
+        TSplitFileStream s(out);
+        s.SetVolumeSize(volumeSize);
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit small = saved;
-        small.rlim_cur = 6000; // the second chunk of 5120 bytes is cut short
+        small.rlim_cur = 6000;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString message;
         try {
@@ -258,12 +270,12 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QVERIFY2(message.contains(file), qPrintable(message));
-        QCOMPARE(s.Position(), 5120);
-        QCOMPARE(QFileInfo(file).size(), 5120);
+        QCOMPARE(s.Position(), counted);
+        QCOMPARE(QFileInfo(file).size(), counted);
         // Writing goes on where the counted bytes end.
-        s.Write(data.constData() + 5120, 100);
+        s.Write(data.constData() + counted, 100);
         s.close();
-        QCOMPARE(readFile(file), data.left(5220) + trailer(0, 5220));
+        QCOMPARE(readFile(file), data.left(counted + 100) + trailer(0, quint32(counted + 100)));
     }
 
     void switchToVolumeKeepsContent() {

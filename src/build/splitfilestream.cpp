@@ -210,7 +210,10 @@ qint64 TSplitFileStream::Write(const char* buffer, qint64 count) {
     while (remaining > 0) {
         const qint64 capacity = Capacity(m_currentVolume);
         const qint64 room = capacity - m_filePosition;
-        const qint64 chunk = std::min({room, qint64(VolumeFormat::ChunkSize), remaining});
+        // With a volume size every chunk of 5120 bytes is checked against the room left; an
+        // unlimited single volume takes the whole request in one system call.
+        const qint64 limit = m_volumeSize == 0 ? remaining : qint64(VolumeFormat::ChunkSize);
+        const qint64 chunk = std::min({room, limit, remaining});
         if (chunk > 0) {
             writeAll(p, chunk);
             p += chunk;

@@ -39,10 +39,12 @@ public:
     void SetDataStart(quint32 value) { m_dataStart = value; }
     quint32 DataStart() const { return m_dataStart; }
 
-    // Writes `count` bytes in chunks of at most 5120 bytes, switching volumes at each volume's
-    // capacity. A chunk that the system refuses (disk full, file size limit, short write) is
-    // cut off the file again and throws EStreamError; the logical position then counts only
-    // the bytes written before it. Returns count.
+    // Writes `count` bytes. With a volume size set they go in chunks of at most 5120 bytes, the
+    // room of the volume evaluated before each, switching volumes at each volume's capacity;
+    // without one (a single unlimited volume) the whole request is one chunk. A chunk that the
+    // system refuses (disk full, file size limit, short write) is cut off the file again and
+    // throws EStreamError; the logical position then counts only the chunks written before it.
+    // Returns count.
     qint64 Write(const char* buffer, qint64 count);
     // Offset in the logical byte sequence (bytes written so far).
     qint64 Position() const { return m_position; }
