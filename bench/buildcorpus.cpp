@@ -125,7 +125,8 @@ QStringList GenerateBuildCorpus(const QString& folder, int megabytes) {
         for (int n = 0; left > 0; ++n) {
             // Sizes from 4 KiB to 4 MiB, many small ones and a few large ones.
             const int shift = 12 + r.below(11);
-            const qint64 size = std::max<qint64>(1, std::min(left, (qint64(1) << shift) - r.below(1000)));
+            const qint64 size =
+                std::max<qint64>(1, std::min(left, (qint64(1) << shift) - r.below(1000)));
             QByteArray bytes;
             switch (part.kind) {
             case 0:
