@@ -118,6 +118,7 @@ private slots:
     }
 
     void cancelChangesNothing() {
+        const QString outputRoot = data().OutputRootFolder();
         TfmOptions dialog(data());
         dialog.ComboLanguage()->setCurrentIndex(1);
         dialog.edOutputRootFolder()->setText(QStringLiteral("/x"));
@@ -125,7 +126,7 @@ private slots:
         dialog.btnCancel()->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(data().DictionaryFile(), languageFile("Chinese(simplified).txt"));
-        QCOMPARE(data().OutputRootFolder(), QString());
+        QCOMPARE(data().OutputRootFolder(), outputRoot);
         QVERIFY(!data().OpenOutPutFolder());
     }
 
@@ -149,6 +150,7 @@ private slots:
     }
 
     void brokenLanguageFileKeepsTheDialogOpen() {
+        const QString outputRoot = data().OutputRootFolder();
         ShellFixture::writeLanguage(languageFile("Broken.txt"), QStringLiteral("Broken"), {},
                                     QStringLiteral("big"));
         TfmOptions dialog(data());
@@ -162,7 +164,7 @@ private slots:
         QVERIFY2(m_errors.first().contains(QStringLiteral("big")), qPrintable(m_errors.first()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(data().DictionaryFile(), languageFile("Chinese(simplified).txt"));
-        QCOMPARE(data().OutputRootFolder(), QString());
+        QCOMPARE(data().OutputRootFolder(), outputRoot);
     }
 
     void folderButtonsChooseFolders() {

@@ -62,7 +62,8 @@ private slots:
         settings.load();
         QVERIFY(settings.dictionaryFile().isEmpty());
         QVERIFY(settings.projectRootFolder().isEmpty());
-        QVERIFY(settings.outputRootFolder().isEmpty());
+        // New projects build below the home folder, not into "/" + product name.
+        QCOMPARE(settings.outputRootFolder(), QDir::homePath() + QStringLiteral("/Vexor Output"));
         QCOMPARE(settings.openOutPutFolder(), false);
         QCOMPARE(settings.buildToOutputFolder(), true);
         QVERIFY(settings.interVersion().isEmpty());
@@ -76,12 +77,12 @@ private slots:
         QTest::addColumn<QString>("outputRoot");
         QTest::addColumn<bool>("openOutput");
         QTest::addColumn<bool>("buildToOutput");
+        const QString home = QDir::homePath() + QStringLiteral("/Vexor Output");
 
         QTest::newRow("missing BuildToOutputFolder")
             << QByteArray("DictionaryFile=/p/Languages/English.txt\r\n")
             << "/p/Languages/English.txt"
-            << ""
-            << "" << false << true;
+            << "" << home << false << true;
         QTest::newRow("all set") << QByteArray("ProjectRootFolder=D:\\Projects\r\n"
                                                "OutputRootFolder=D:\\Out\r\n"
                                                "OpenOutPutFolder=1\r\n"
@@ -92,8 +93,7 @@ private slots:
         QTest::newRow("key names ignore case") << QByteArray("openoutputfolder=7\r\n"
                                                              "BUILDTOOUTPUTFOLDER=0\r\n")
                                                << ""
-                                               << ""
-                                               << "" << true << false;
+                                               << "" << home << true << false;
         QTest::newRow("one trailing backslash removed")
             << QByteArray("ProjectRootFolder=D:\\Projects\\\r\nOutputRootFolder=D:\\Out\\\\\r\n")
             << ""
@@ -105,8 +105,7 @@ private slots:
             << "" << false << true;
         QTest::newRow("not a number keeps default")
             << QByteArray("OpenOutputFolder=yes\r\nBuildToOutputFolder=no\r\n") << ""
-            << ""
-            << "" << false << true;
+            << "" << home << false << true;
     }
 
     void load() {

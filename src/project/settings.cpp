@@ -68,7 +68,10 @@ void TSettings::load() {
     setDictionaryFile(config.readString(Options, QStringLiteral("DictionaryFile"), QString()));
     setProjectRootFolder(
         config.readString(Options, QStringLiteral("ProjectRootFolder"), QString()));
-    setOutputRootFolder(config.readString(Options, QStringLiteral("OutputRootFolder"), QString()));
+    // Without a setting, new projects build below the user's home folder rather than into the
+    // root of the file system ("\" + product name).
+    setOutputRootFolder(config.readString(Options, QStringLiteral("OutputRootFolder"),
+                                          QDir::homePath() + QStringLiteral("/Vexor Output")));
     setOpenOutPutFolder(config.readBool(Options, QStringLiteral("OpenOutputFolder"), false));
     setBuildToOutputFolder(config.readBool(Options, QStringLiteral("BuildToOutputFolder"), true));
 
