@@ -180,7 +180,11 @@ private slots:
         p.start(program, arguments);
         QVERIFY(p.waitForFinished(240000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        // Lines of wine's own loader (a new prefix being created) are not the program's output.
+        QStringList errLines = QString::fromUtf8(p.readAllStandardError()).split('\n');
+        errLines.removeIf([](const QString& line) { return line.startsWith("wine: "); });
+        const QString err =
+            errLines.join('\n').trimmed().isEmpty() ? QString() : errLines.join('\n');
         QCOMPARE(p.exitCode(), exitCode);
         QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
         QVERIFY2(error.isEmpty() ? err.isEmpty() : err.startsWith(error), qPrintable(err));
