@@ -1,12 +1,15 @@
 #include "buildjob.h"
 
 #include "builderrors.h"
+#include "commandrecords.h"
 #include "containerformat.h"
 #include "containerwriter.h"
+#include "filetyperecords.h"
 #include "project/errors.h"
 #include "project/global.h"
 #include "project/setupdata.h"
 #include "recordwriter.h"
+#include "registryrecords.h"
 #include "setupicons.h"
 #include "splitfilestream.h"
 
@@ -116,9 +119,10 @@ TBuildResult TBuildJob::run() {
             TContainerWriter::zlibLevelFor(m_data.Param(QStringLiteral("CompressionLevel"))),
             lookup);
         m_step = 0;
-        TRecordWriter records(
-            m_data, *container, [this](const QString& status, int step) { Report(status, step); },
-            m_params.projectFolder);
+        const TRecordWriter::TReport report = [this](const QString& status, int step) {
+            Report(status, step);
+        };
+        TRecordWriter records(m_data, *container, report, m_params.projectFolder);
         Report(text(QStringLiteral("CompilingProjectInfo"), "正在打包项目信息..."), 0);
         records.WritePackageList();
         records.WriteFolderList();
@@ -148,12 +152,16 @@ TBuildResult TBuildJob::run() {
         records.WriteSummary();
         records.WriteAuxText();
 
-        // The object groups in container order. Commands that run before installation (before
-        // the folders), registry keys, runtimes, file types, databases, COM+ applications and
-        // the other commands (after the shortcuts) join this list as their writers arrive.
+        // The object groups in container order. Runtimes (after the registry keys), databases
+        // and COM+ applications (after the file types) join this list as their writers arrive.
+        TCommandRecords commands(m_data, records, *container, report);
+        commands.WriteCommandsBeforeInstall();
         records.WriteFolders();
         records.WriteFiles();
         records.WriteShortcuts();
+        TRegistryRecords(m_data, *container, report).WriteRegistry();
+        TFileTypeRecords(m_data, *container, records.Paths(), report).WriteFileTypes();
+        commands.WriteOtherCommands();
 
         container->writeText(QString::fromLatin1(ContainerFormat::EndRecord));
         success = true;

@@ -1,0 +1,104 @@
+#include "commandrecords.h"
+
+#include "containerwriter.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+
+#include <QStringList>
+
+namespace {
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+constexpr int kUrlTarget = -2;
+
+} // namespace
+
+TCommandRecords::TCommandRecords(TSetupData& data, TRecordWriter& records, TContainerWriter& out,
+                                 TRecordWriter::TReport report)
+    : m_data(data), m_records(records), m_out(out), m_report(std::move(report)) {}
+
+QString TCommandRecords::CommandRecordText(const TCommandRecord& r) {
+    QString target = r.TargetPath;
+    if (r.ExecuteType == 1)
+        target.replace(QLatin1String("<INSTALL>"), QLatin1String("<TEMP>"), Qt::CaseSensitive);
+    const bool isUrl = target == QLatin1String("\\") && !r.Url.isEmpty();
+    return QStringList{QStringLiteral("OBJECT_TYPE=COMMAND"),
+                       QStringLiteral("PACKAGE_ID=%1").arg(r.PackageId),
+                       QStringLiteral("ID=%1").arg(r.Id),
+                       QStringLiteral("TARGET=") + (isUrl ? r.Url : target),
+                       QStringLiteral("TYPE=%1").arg(r.Type),
+                       QStringLiteral("EXECUTE_TYPE=%1").arg(r.ExecuteType),
+                       QStringLiteral("PARAMS=") + r.Params,
+                       QStringLiteral("HIDDEN=") + boolText(r.Hidden),
+                       QStringLiteral("URL=") + boolText(isUrl)}
+        .join(QStringLiteral("\r\n"));
+}
+
+std::vector<TCommandRecords::TCommandRow> TCommandRecords::commands(bool beforeInstall) const {
+    std::vector<TCommandRow> rows;
+    TRecordWriter::ForEachRow(m_data.Commands(), QStringLiteral("ix_sequence"), [&](TMemTable& t) {
+        const int executeType = t.asInteger(QStringLiteral("ExecuteType"));
+        if ((executeType == 1) != beforeInstall)
+            return;
+        TCommandRow row;
+        row.record.PackageId = t.asInteger(QStringLiteral("package_id"));
+        row.record.Id = t.asInteger(QStringLiteral("id"));
+        row.record.Type = t.asInteger(QStringLiteral("type"));
+        row.record.ExecuteType = executeType;
+        row.record.Params = t.asString(QStringLiteral("Params"));
+        row.record.Hidden = t.asBoolean(QStringLiteral("hidden"));
+        row.record.Url = t.asString(QStringLiteral("URL"));
+        row.targetId = t.asInteger(QStringLiteral("target_id"));
+        rows.push_back(row);
+    });
+    return rows;
+}
+
+void TCommandRecords::WriteCommandsBeforeInstall() {
+    TMemTable* files = m_data.Files();
+    const QString id = QStringLiteral("id");
+    for (TCommandRow& c : commands(true)) {
+        const QVariant fileName = files->lookupValue(id, c.targetId, QStringLiteral("file_name"));
+        if (fileName.isValid()) {
+            auto value = [&](const char* field) {
+                return files->lookupValue(id, c.targetId, QString::fromLatin1(field));
+            };
+            c.record.TargetPath = m_records.Paths().FilePath(c.targetId);
+            m_out.writeText(CommandRecordText(c.record));
+            // The file travels to "<TEMP>" with the command's id, always overwritten.
+            m_records.PlaceProjectFile(value("lk_package_id").toInt(), c.record.Id, 0,
+                                       fileName.toString(), value("visible").toBool(),
+                                       value("readonly").toBool(), value("register").toBool(),
+                                       value("Uninstall").toBool(), 2);
+        } else if (c.targetId == kUrlTarget) {
+            c.record.TargetPath = QStringLiteral("\\");
+            m_out.writeText(CommandRecordText(c.record));
+        }
+    }
+}
+
+void TCommandRecords::WriteOtherCommands() {
+    TMemTable* files = m_data.Files();
+    const QString id = QStringLiteral("id");
+    const QString status = m_data.GetText(QStringLiteral("CompilingCommand"),
+                                          QString::fromUtf8("正在打包对 <TARGET> 的操作"));
+    for (TCommandRow& c : commands(false)) {
+        QString shown;
+        if (c.targetId == kUrlTarget) {
+            shown = c.record.Url;
+            c.record.TargetPath = QStringLiteral("\\");
+        } else {
+            const QVariant fileName =
+                files->lookupValue(id, c.targetId, QStringLiteral("file_name"));
+            if (!fileName.isValid())
+                continue; // its file was deleted from the project
+            shown = TDestinationPaths::FileNamePart(fileName.toString());
+            c.record.TargetPath = m_records.Paths().FilePath(c.targetId);
+        }
+        m_report(QString(status).replace(QLatin1String("<TARGET>"), shown), 1);
+        m_out.writeText(CommandRecordText(c.record));
+    }
+}

@@ -1,0 +1,68 @@
+#include "filetyperecords.h"
+
+#include "containerwriter.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+#include "registryrecords.h"
+
+#include <QHash>
+#include <QList>
+
+#include <vector>
+
+TFileTypeRecords::TFileTypeRecords(TSetupData& data, TContainerWriter& out,
+                                   const TDestinationPaths& paths, TRecordWriter::TReport report)
+    : m_data(data), m_out(out), m_paths(paths), m_report(std::move(report)) {}
+
+void TFileTypeRecords::WriteFileTypes() {
+    struct FileType {
+        int id, packageId, iconFileId, iconIndex;
+        QString ext, typeName;
+    };
+    struct Verb {
+        QString name, caption, param;
+        int fileId;
+        bool isDefault;
+    };
+    std::vector<FileType> types;
+    TRecordWriter::ForEachRow(m_data.FileTypes(), QString(), [&](TMemTable& t) {
+        types.push_back(
+            {t.asInteger(QStringLiteral("id")), t.asInteger(QStringLiteral("package_id")),
+             t.asInteger(QStringLiteral("icon_file_id")), t.asInteger(QStringLiteral("icon_index")),
+             t.asString(QStringLiteral("file_ext")), t.asString(QStringLiteral("type_name"))});
+    });
+    QHash<int, QList<Verb>> verbs;
+    TRecordWriter::ForEachRow(m_data.FileTypeCommands(), QString(), [&](TMemTable& t) {
+        verbs[t.asInteger(QStringLiteral("file_type_id"))].append(
+            {t.asString(QStringLiteral("name")), t.asString(QStringLiteral("caption")),
+             t.asString(QStringLiteral("param")), t.asInteger(QStringLiteral("file_id")),
+             t.asBoolean(QStringLiteral("isDefault"))});
+    });
+
+    const QString root = QStringLiteral("HKEY_CLASSES_ROOT");
+    const QString byDefault = QStringLiteral("(Default)=String:");
+    for (const FileType& f : types) {
+        m_report(m_data
+                     .GetText(QStringLiteral("CompilingFileType"),
+                              QString::fromUtf8("正在打包文件类型 <FILE_TYPE>"))
+                     .replace(QLatin1String("<FILE_TYPE>"), f.typeName),
+                 1);
+        auto write = [&](const QString& key, const QString& values) {
+            m_out.writeText(
+                TRegistryRecords::RegistryRecordText(f.packageId, f.id, root, key, values));
+        };
+        write(f.ext, byDefault + f.typeName);
+        write(f.typeName + QStringLiteral("\\DefaultIcon"),
+              byDefault + m_paths.FilePath(f.iconFileId) + QLatin1Char(',') +
+                  QString::number(f.iconIndex));
+        const QString shell = f.typeName + QStringLiteral("\\Shell");
+        for (const Verb& v : verbs.value(f.id)) {
+            write(shell, v.isDefault ? byDefault + v.name : QString());
+            if (!v.caption.trimmed().isEmpty())
+                write(shell + QLatin1Char('\\') + v.name, byDefault + v.caption);
+            write(shell + QLatin1Char('\\') + v.name + QStringLiteral("\\command"),
+                  byDefault + QLatin1Char('"') + m_paths.FilePath(v.fileId) +
+                      QStringLiteral("\" ") + v.param);
+        }
+    }
+}

@@ -1,0 +1,120 @@
+#include "registryrecords.h"
+
+#include "containerwriter.h"
+#include "project/errors.h"
+#include "project/memtable.h"
+#include "project/setupdata.h"
+
+#include <QStringList>
+
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// Switches a table's filter off and puts filter and current row back when it goes.
+class TUnfiltered {
+public:
+    explicit TUnfiltered(TMemTable* table)
+        : m_table(table), m_filtered(table && table->filtered()),
+          m_row(table && table->hasCurrentRow() ? table->bookmark() : 0) {
+        if (m_table)
+            m_table->setFiltered(false);
+    }
+    ~TUnfiltered() {
+        if (!m_table)
+            return;
+        try {
+            m_table->setFiltered(m_filtered);
+            if (m_row)
+                m_table->gotoBookmark(m_row);
+        } catch (const EVexorError&) {
+        }
+    }
+    TUnfiltered(const TUnfiltered&) = delete;
+    TUnfiltered& operator=(const TUnfiltered&) = delete;
+
+private:
+    TMemTable* m_table;
+    bool m_filtered;
+    quint64 m_row;
+};
+
+} // namespace
+
+TRegistryRecords::TRegistryRecords(TSetupData& data, TContainerWriter& out,
+                                   TRecordWriter::TReport report)
+    : m_data(data), m_out(out), m_report(std::move(report)) {}
+
+QString TRegistryRecords::RegistryRecordText(int packageId, int id, const QString& root,
+                                             const QString& key, const QString& values) {
+    return QStringList{
+        QStringLiteral("OBJECT_TYPE=REGISTRY"), QStringLiteral("PACKAGE_ID=%1").arg(packageId),
+        QStringLiteral("ID=%1").arg(id),        QStringLiteral("ROOT=") + root.toUpper(),
+        QStringLiteral("KEY=") + key,           QStringLiteral("VALUES=") + values}
+        .join(QStringLiteral("\r\n"));
+}
+
+QString TRegistryRecords::TypePrefix(int type) {
+    static const char* const prefixes[] = {
+        "BOOL:", "CURRENCY:", "DATETIME:", "FLOAT:", "INTEGER:", "STRING:", "HEX:", "HEX2:"};
+    if (type < 0 || type >= int(std::size(prefixes)))
+        return {};
+    return QString::fromLatin1(prefixes[type]);
+}
+
+QString TRegistryRecords::ValueEntry(const QString& name, int type, const QString& value) {
+    return name + QLatin1Char('=') + TypePrefix(type) + value + QStringLiteral("#13#10");
+}
+
+QHash<int, QString> TRegistryRecords::ValueLists() const {
+    QHash<int, QString> lists;
+    TRecordWriter::ForEachRow(m_data.RegistryValues(), QString(), [&](TMemTable& t) {
+        lists[t.asInteger(QStringLiteral("key_id"))] +=
+            ValueEntry(t.asString(QStringLiteral("name")), t.asInteger(QStringLiteral("type")),
+                       t.asString(QStringLiteral("Value")));
+    });
+    return lists;
+}
+
+void TRegistryRecords::WriteRegistryRecord(int packageId, int id, const QString& root,
+                                           const QString& key, const QString& values) {
+    m_out.writeText(RegistryRecordText(packageId, id, root, key, values));
+}
+
+void TRegistryRecords::WriteRegistry() {
+    std::vector<int> ids;
+    TRecordWriter::ForEachRow(m_data.RegistryKeys(), QString(), [&](TMemTable& t) {
+        if (!t.asBoolean(QStringLiteral("isRoot")))
+            ids.push_back(t.asInteger(QStringLiteral("id")));
+    });
+    const QHash<int, QString> values = ValueLists();
+    TMemTable* keys = m_data.RegistryKeys();
+    const QString idField = QStringLiteral("id");
+    for (int id : ids) {
+        QString root;
+        QString path;
+        {
+            // Parents are found whatever the tree's filter shows.
+            TUnfiltered unfiltered(keys);
+            m_data.GetRegistryKeyPath(id, root, path);
+        }
+        const int packageId = keys->lookupValue(idField, id, QStringLiteral("package_id")).toInt();
+        const QString name = keys->lookupValue(idField, id, QStringLiteral("name")).toString();
+        const QString driver =
+            keys->lookupValue(idField, id, QStringLiteral("DriverName")).toString().trimmed();
+        m_report(m_data
+                     .GetText(QStringLiteral("CompilingRegistry"),
+                              QString::fromUtf8("正在打包注册表 <REGISTRY>"))
+                     .replace(QLatin1String("<REGISTRY>"), root + QLatin1Char('\\') + path),
+                 1);
+        if (!driver.isEmpty()) {
+            // An ODBC data source is also listed beside its key.
+            const QString sources = path.left(path.lastIndexOf(QLatin1Char('\\')) + 1) +
+                                    QStringLiteral("ODBC Data Sources");
+            WriteRegistryRecord(packageId, id, root, sources,
+                                name + QStringLiteral("=STRING:") + driver);
+        }
+        WriteRegistryRecord(packageId, id, root, path, values.value(id));
+    }
+}
