@@ -29,26 +29,6 @@ void TsoRegistrys::Attach(QTreeWidgetItem* node) {
     attachHeading(*this, node, CommonImages::RegistryHeading, 0);
 }
 
-// --- Commands ----------------------------------------------------------------------------------
-
-TsoCommands::TsoCommands(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
-
-QString TsoCommands::GetCaption() {
-    return GetText(QStringLiteral("Commands"), QStringLiteral("操作"));
-}
-
-void TsoCommands::Attach(QTreeWidgetItem* node) {
-    TSoGroup::Attach(node);
-    attachHeading(*this, node, CommonImages::CommandsHeading, SoOption::Delete);
-}
-
-void TsoCommands::DeleteItem(TSetupData& data, int packageId) {
-    TPackageContents::DeleteCommands(data, packageId);
-    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("Commands"));
-    RemoveTreeNode<TsoCommands>(data, packageId);
-    RemoveListItem<TsoCommands>(data, packageId);
-}
-
 // --- File types --------------------------------------------------------------------------------
 
 TsoFileTypes::TsoFileTypes(TSetupData& data, const QString& text) : TSoGroup(data, text) {}

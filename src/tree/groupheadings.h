@@ -1,9 +1,10 @@
 #pragma once
 
+#include "commandnodes.h"
 #include "setupobject.h"
 
-// The group headings of a package besides the files heading: registry, commands, file types,
-// ODBC, runtimes, SQL Server databases and COM+. Each stands for one heading flag of its
+// The group headings of a package besides the files and commands headings: registry, file
+// types, ODBC, runtimes, SQL Server databases and COM+. Each stands for one heading flag of its
 // package (Id = the package id) and shows the heading's caption and image. What hangs below a
 // heading (keys, stages, file types, applications) belongs to that family's own node classes.
 class TsoRegistrys : public TSoGroup {
@@ -12,16 +13,6 @@ class TsoRegistrys : public TSoGroup {
     int HeadingKind() const override { return 2; }
     QString GetCaption() override;
     void Attach(QTreeWidgetItem* node) override;
-};
-
-class TsoCommands : public TSoGroup {
-    VEXOR_SETUP_OBJECT(TsoCommands, TSoGroup, SoType::None)
-    explicit TsoCommands(TSetupData& data, const QString& text = {});
-    int HeadingKind() const override { return 3; }
-    QString GetCaption() override;
-    void Attach(QTreeWidgetItem* node) override;
-    // Deletes the package's commands, clears the Commands flag and removes the heading.
-    static void DeleteItem(TSetupData& data, int packageId);
 };
 
 class TsoFileTypes : public TSoGroup {

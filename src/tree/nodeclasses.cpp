@@ -1,5 +1,6 @@
 // The class records by object type and by heading tag. A node family becomes reachable from
 // clipboard entries, Optionals rows and the package's heading flags by being listed here.
+#include "commandnodes.h"
 #include "filenodes.h"
 #include "foldernodes.h"
 #include "groupheadings.h"
@@ -17,6 +18,8 @@ const TSoClass* TSoClass::ofObjectType(int objectType) {
         return &TsoFile::StaticClass();
     case SoType::ShortCut:
         return &TsoShortCut::StaticClass();
+    case SoType::Command:
+        return &TsoCommand::StaticClass();
     default:
         return nullptr;
     }
