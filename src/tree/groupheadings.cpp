@@ -29,23 +29,6 @@ void TsoRegistrys::Attach(QTreeWidgetItem* node) {
     attachHeading(*this, node, CommonImages::RegistryHeading, 0);
 }
 
-// --- File types --------------------------------------------------------------------------------
-
-TsoFileTypes::TsoFileTypes(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
-
-QString TsoFileTypes::GetCaption() {
-    return GetText(QStringLiteral("FileTypeGroup"), QStringLiteral("文件类型"));
-}
-
-void TsoFileTypes::Attach(QTreeWidgetItem* node) {
-    TSoGroup::Attach(node);
-    attachHeading(*this, node, CommonImages::FileTypesHeading, SoOption::Delete);
-}
-
-void TsoFileTypes::DeleteItem(TSetupData& data, int packageId) {
-    TPackageContents::DeleteFileTypes(data, packageId);
-}
-
 // --- ODBC --------------------------------------------------------------------------------------
 
 TsoODBC::TsoODBC(TSetupData& data, const QString& text) : TSoGroup(data, text) {}

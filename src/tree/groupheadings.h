@@ -1,28 +1,19 @@
 #pragma once
 
 #include "commandnodes.h"
+#include "filetypenodes.h"
 #include "setupobject.h"
 
-// The group headings of a package besides the files and commands headings: registry, file
-// types, ODBC, runtimes, SQL Server databases and COM+. Each stands for one heading flag of its
-// package (Id = the package id) and shows the heading's caption and image. What hangs below a
-// heading (keys, stages, file types, applications) belongs to that family's own node classes.
+// The group headings of a package besides the files, commands and file types headings:
+// registry, ODBC, runtimes, SQL Server databases and COM+. Each stands for one heading flag of
+// its package (Id = the package id) and shows the heading's caption and image. What hangs below
+// a heading (keys, runtimes, databases, applications) belongs to that family's own node classes.
 class TsoRegistrys : public TSoGroup {
     VEXOR_SETUP_OBJECT(TsoRegistrys, TSoGroup, SoType::None)
     explicit TsoRegistrys(TSetupData& data, const QString& text = {});
     int HeadingKind() const override { return 2; }
     QString GetCaption() override;
     void Attach(QTreeWidgetItem* node) override;
-};
-
-class TsoFileTypes : public TSoGroup {
-    VEXOR_SETUP_OBJECT(TsoFileTypes, TSoGroup, SoType::None)
-    explicit TsoFileTypes(TSetupData& data, const QString& text = {});
-    int HeadingKind() const override { return 4; }
-    QString GetCaption() override;
-    void Attach(QTreeWidgetItem* node) override;
-    // Deletes the package's file types with their verbs; the heading and its flag stay.
-    static void DeleteItem(TSetupData& data, int packageId);
 };
 
 class TsoODBC : public TSoGroup {

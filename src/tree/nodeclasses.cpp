@@ -2,6 +2,7 @@
 // clipboard entries, Optionals rows and the package's heading flags by being listed here.
 #include "commandnodes.h"
 #include "filenodes.h"
+#include "filetypenodes.h"
 #include "foldernodes.h"
 #include "groupheadings.h"
 #include "optionalnodes.h"
@@ -20,6 +21,8 @@ const TSoClass* TSoClass::ofObjectType(int objectType) {
         return &TsoShortCut::StaticClass();
     case SoType::Command:
         return &TsoCommand::StaticClass();
+    case SoType::FileType:
+        return &TsoFileType::StaticClass();
     default:
         return nullptr;
     }
