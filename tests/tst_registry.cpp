@@ -127,7 +127,6 @@ QByteArray utf16z(const QString& text) {
 
 } // namespace
 
-
 void TestRegistry::init() {
     TRegistry::clearCache();
     m_prefix = m_dir.filePath(QStringLiteral("prefix"));
