@@ -25,6 +25,7 @@ private slots:
     void startProgramRefuses_data();
     void startProgramRefuses();
     void windowsProgramWithoutWine();
+    void wineOutsidePathIsFound();
     void openRefuses_data();
     void openRefuses();
 
@@ -213,6 +214,7 @@ void TestShell::windowsProgramWithoutWine() {
 
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(dir.path())); // no wine on this path
+    PlatformShell::setWineFolders({});              // nor in the usual folders
     PlatformShell::setTextLookup([](const QString& key, const QString& def) {
         return key == QLatin1String("ShellNoWine") ? QStringLiteral("no wine for <FILE_NAME>")
                                                    : def;
@@ -224,7 +226,27 @@ void TestShell::windowsProgramWithoutWine() {
         error = e.message();
     }
     qputenv("PATH", path);
+    PlatformShell::setWineFolders({QStringLiteral("/usr/lib/wine")});
     QCOMPARE(error, QStringLiteral("no wine for ") + exe);
+}
+
+void TestShell::wineOutsidePathIsFound() {
+    QTemporaryDir empty, wineFolder;
+    const QString loader = wineFolder.filePath("wine64");
+    QFile f(loader);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+    f.close();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    PlatformShell::setWineFolders({wineFolder.path()});
+    const QString notExecutable = PlatformShell::wineProgram();
+    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    const QString found = PlatformShell::wineProgram();
+    PlatformShell::setWineFolders({QStringLiteral("/usr/lib/wine")});
+    qputenv("PATH", path);
+    QCOMPARE(notExecutable, QString());
+    QCOMPARE(found, loader);
 }
 
 void TestShell::openRefuses_data() {

@@ -47,8 +47,11 @@ void openMail(const QString& address); // a bare address or a "mailto:" URL
 
 // True for file names whose extension marks a Windows program (.exe, .com).
 bool isWindowsProgram(const QString& fileName);
-// The `wine` program when one is installed, else empty.
+// The `wine` program when one is installed (on PATH, else in one of the wine folders), else empty.
 QString wineProgram();
+// Folders looked in for wine64/wine after PATH; default /usr/lib/wine (Debian's wine64 package
+// puts its loader there, outside PATH).
+void setWineFolders(const QStringList& folders);
 
 // Starts a program detached from this one, the arguments passed as a list (never through a
 // shell). A Windows program runs through `wine`; without wine it is refused. Returns the

@@ -236,13 +236,28 @@ bool isWindowsProgram(const QString& fileName) {
     return extension == QLatin1String("exe") || extension == QLatin1String("com");
 }
 
+static QStringList& wineFolders() {
+    static QStringList folders{QStringLiteral("/usr/lib/wine")};
+    return folders;
+}
+
 QString wineProgram() {
     for (const char* name : {"wine", "wine64"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!path.isEmpty())
             return path;
     }
+    for (const QString& folder : wineFolders())
+        for (const char* name : {"wine64", "wine"}) {
+            const QFileInfo info(folder + QLatin1Char('/') + QString::fromLatin1(name));
+            if (info.isFile() && info.isExecutable())
+                return info.absoluteFilePath();
+        }
     return QString();
+}
+
+void setWineFolders(const QStringList& folders) {
+    wineFolders() = folders;
 }
 
 void openFile(const QString& path) {
