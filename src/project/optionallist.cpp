@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "memtable.h"
+#include "rowlocate.h"
 #include "setupdata.h"
 
 #include <QStringList>
@@ -9,13 +10,6 @@
 namespace {
 
 const QString kBreak = QStringLiteral("#13#10");
-
-bool locateId(TMemTable* table, int id) {
-    if (!table)
-        return false;
-    table->setFiltered(false);
-    return table->locate(QStringLiteral("id"), id);
-}
 
 QString fileNamePart(const QString& path) {
     return path.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
@@ -27,7 +21,7 @@ QString folderDisplayPath(TMemTable* folders, int folderId) {
     QStringList parts;
     int id = folderId;
     for (int guard = folders->rowCount() + 1; id != 0 && guard > 0; --guard) {
-        if (!locateId(folders, id))
+        if (!LocateId(folders, id))
             return QString();
         parts.prepend(folders->asString(QStringLiteral("DisplayName")));
         id = folders->asInteger(QStringLiteral("Parent_id"));
@@ -59,25 +53,25 @@ Entry describe(TSetupData& data, int objectType, int id) {
     };
     switch (objectType) {
     case 9:
-        if (locateId(data.Packages(), id)) {
+        if (LocateId(data.Packages(), id)) {
             found(data.Packages(), "otPackage", "可选包", nullptr);
             e.caption = data.GetPackagePath(id);
         }
         break;
     case 10:
-        if (locateId(data.Folders(), id)) {
+        if (LocateId(data.Folders(), id)) {
             found(data.Folders(), "otFolder", "文件夹", "Package_id");
             e.caption = folderDisplayPath(data.Folders(), id);
         }
         break;
     case 11:
-        if (locateId(data.Files(), id)) {
+        if (LocateId(data.Files(), id)) {
             found(data.Files(), "otFile", "文件", "lk_package_id");
             e.caption = data.Files()->asString(QStringLiteral("file_name"));
         }
         break;
     case 12:
-        if (locateId(data.ShortCuts(), id)) {
+        if (LocateId(data.ShortCuts(), id)) {
             TMemTable* s = data.ShortCuts();
             found(s, "otShortcut", "快捷方式", "lk_package_id");
             const QString name = s->asString(QStringLiteral("DisplayName"));
@@ -87,7 +81,7 @@ Entry describe(TSetupData& data, int objectType, int id) {
         }
         break;
     case 13:
-        if (locateId(data.RegistryKeys(), id)) {
+        if (LocateId(data.RegistryKeys(), id)) {
             found(data.RegistryKeys(), "otRegistry", "注册表", "package_id");
             try {
                 QString root, path;
@@ -99,7 +93,7 @@ Entry describe(TSetupData& data, int objectType, int id) {
         }
         break;
     case 15:
-        if (locateId(data.Commands(), id)) {
+        if (LocateId(data.Commands(), id)) {
             TMemTable* c = data.Commands();
             found(c, "otCommand", "操作", "package_id");
             const int stage = c->asInteger(QStringLiteral("ExecuteType"));
@@ -111,7 +105,7 @@ Entry describe(TSetupData& data, int objectType, int id) {
         }
         break;
     case 16:
-        if (locateId(data.FileTypes(), id)) {
+        if (LocateId(data.FileTypes(), id)) {
             TMemTable* t = data.FileTypes();
             found(t, "otFileType", "文件类型", "package_id");
             e.caption = t->asString(QStringLiteral("type_name")) + QLatin1Char('(') +
@@ -119,20 +113,20 @@ Entry describe(TSetupData& data, int objectType, int id) {
         }
         break;
     case 17:
-        if (locateId(data.RunTimes(), id)) {
+        if (LocateId(data.RunTimes(), id)) {
             found(data.RunTimes(), "otRuntime", "运行库", "package_id");
             e.caption =
                 data.NamedLists().runtimeName(data.RunTimes()->asInteger(QStringLiteral("type")));
         }
         break;
     case 18:
-        if (locateId(data.SQLDBs(), id)) {
+        if (LocateId(data.SQLDBs(), id)) {
             found(data.SQLDBs(), "otSQLDB", "数据库", "package_id");
             e.caption = data.SQLDBs()->asString(QStringLiteral("name"));
         }
         break;
     case 19:
-        if (locateId(data.MTSApplications(), id)) {
+        if (LocateId(data.MTSApplications(), id)) {
             found(data.MTSApplications(), "otMTSAPP", "应用程序", "package_id");
             e.caption = data.MTSApplications()->asString(QStringLiteral("Name"));
         }

@@ -4,9 +4,11 @@
 #include "commonimages.h"
 #include "editors/editors.h"
 #include "folderrules.h"
+#include "nodesupport.h"
 #include "packagecontents.h"
 #include "project/memtable.h"
 #include "project/namedlists.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -27,33 +29,11 @@ const QString fUrl = QStringLiteral("URL");
 
 constexpr int kStages = 4;
 
-// Locates a row by id with the filter removed.
-bool locate(TMemTable* t, int id) {
-    if (!t)
-        return false;
-    t->setFiltered(false);
-    return t->locate(fId, id);
-}
-
 // Restricts Commands to one package and stage.
 void filterStage(TMemTable& commands, int packageId, int stage) {
     commands.setFilter(
         QStringLiteral("package_id=%1 and ExecuteType=%2").arg(packageId).arg(stage));
     commands.setFiltered(true);
-}
-
-QWidget* dialogParent(const TSetupObject& obj) {
-    return obj.TreeView() ? obj.TreeView()->window() : nullptr;
-}
-
-// Refills the list of the selected tree node. List-only objects (commands) may be destroyed by
-// it: callers do nothing with them afterwards.
-void refillSelected(TSetupData& data) {
-    TProjectTree* tree = TProjectTree::of(data);
-    if (!tree)
-        return;
-    if (TSetupObject* selected = tree->SelectedObject())
-        selected->FillList(tree->ListView());
 }
 
 // The values of a command row that a copy or move carries over.
@@ -68,7 +48,7 @@ struct CommandValues {
 
 // Reads the located command row when it belongs to the target stage's package.
 bool valuesForStage(TSetupData& data, int id, TSetupObject* target, CommandValues& v) {
-    if (!target || !target->Is<TsoSubCommands>() || !locate(data.Commands(), id))
+    if (!target || !target->Is<TsoSubCommands>() || !LocateId(data.Commands(), id))
         return false;
     TMemTable& c = *data.Commands();
     v.packageId = c.asInteger(fPackageId);
@@ -182,10 +162,10 @@ void TsoSubCommands::FillList(QTreeWidget* listView) {
 bool TsoSubCommands::CanPaste() {
     TSetupData& data = SetupData();
     for (const TClipboardEntry& e : TClipboardEntry::parseAll(data.ClipboardEntries())) {
-        if (e.objectType == SoType::Command && locate(data.Commands(), e.id) &&
+        if (e.objectType == SoType::Command && LocateId(data.Commands(), e.id) &&
             data.Commands()->asInteger(fPackageId) == Id())
             return true;
-        if (e.objectType == SoType::File && locate(data.Files(), e.id) &&
+        if (e.objectType == SoType::File && LocateId(data.Files(), e.id) &&
             data.Files()->asInteger(QStringLiteral("lk_package_id")) == Id())
             return true;
     }
@@ -197,7 +177,7 @@ void TsoSubCommands::Paste(QObject* sender) {
     TSetupData& data = SetupData();
     for (const TClipboardEntry& e : TClipboardEntry::parseAll(data.ClipboardEntries())) {
         if (e.operation == TClipboardEntry::Cut && e.objectType == SoType::File) {
-            if (locate(data.Files(), e.id))
+            if (LocateId(data.Files(), e.id))
                 AppendCommand(e.id,
                               actionForFile(data.Files()->asString(QStringLiteral("file_name"))),
                               -1, QString(), false, QString());
@@ -216,7 +196,7 @@ int TsoSubCommands::NewCommand() {
     values.allowFolders = false;
     values.targetId = -1;
     values.action = 0;
-    if (!Editors::EditCommand(dialogParent(*this), SetupData(), values))
+    if (!Editors::EditCommand(NodeSupport::dialogParent(*this), SetupData(), values))
         return 0;
     return AppendCommand(values.targetId, values.action, -1, values.url, values.hidden,
                          values.params);
@@ -254,7 +234,7 @@ TsoCommand::TsoCommand(TSetupData& data, const QString& text) : TSetupObject(dat
 
 QString TsoCommand::GetCaption() {
     TMemTable* commands = SetupData().Commands();
-    if (!locate(commands, Id()))
+    if (!LocateId(commands, Id()))
         return {};
     if (commands->asInteger(fTargetId) <= 0)
         return commands->asString(fUrl);
@@ -268,7 +248,7 @@ void TsoCommand::Attach(QTreeWidgetItem* node) {
         return;
     node->setText(0, GetCaption());
     TMemTable* commands = SetupData().Commands();
-    const int type = locate(commands, Id()) ? commands->asInteger(fType) : 0;
+    const int type = LocateId(commands, Id()) ? commands->asInteger(fType) : 0;
     if (auto* item = dynamic_cast<TSoItem*>(node)) {
         const int image = CommonImages::commandImage(type);
         item->setImages(image, image);
@@ -277,7 +257,7 @@ void TsoCommand::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoCommand::DeleteItem(TSetupData& data, int id) {
-    if (locate(data.Commands(), id))
+    if (LocateId(data.Commands(), id))
         data.Commands()->deleteRow();
     RemoveListItem<TsoCommand>(data, id);
     TPackageContents::DeleteOptional(data, id);
@@ -304,7 +284,7 @@ void TsoCommand::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
     TMemTable* commands = data.Commands();
     const int id = Id();
-    if (locate(commands, id)) {
+    if (LocateId(commands, id)) {
         Editors::TCommandProperties values;
         values.packageId = commands->asInteger(fPackageId);
         values.allowFolders = false;
@@ -313,7 +293,8 @@ void TsoCommand::OpenProperties(QObject*) {
         values.action = commands->asInteger(fType);
         values.params = commands->asString(fParams);
         values.hidden = commands->asBoolean(fHidden);
-        if (Editors::EditCommand(dialogParent(*this), data, values) && locate(commands, id)) {
+        if (Editors::EditCommand(NodeSupport::dialogParent(*this), data, values) &&
+            LocateId(commands, id)) {
             commands->edit();
             commands->setValue(fTargetId, values.targetId);
             commands->setValue(fType, values.action);
@@ -323,7 +304,7 @@ void TsoCommand::OpenProperties(QObject*) {
             commands->post();
         }
     }
-    refillSelected(data); // frees this object
+    NodeSupport::refillSelected(data); // frees this object
 }
 
 QString TsoCommand::GetClipboardEntry() {
@@ -344,7 +325,7 @@ void TsoCommand::BuildMenu(QMenu* menu) {
 void TsoCommand::MoveBefore(const TsoCommand* target) {
     TSetupData& data = SetupData();
     TMemTable* commands = data.Commands();
-    if (!target || !locate(commands, Id()))
+    if (!target || !LocateId(commands, Id()))
         return;
     const int id = Id();
     const int packageId = commands->asInteger(fPackageId);
@@ -376,16 +357,16 @@ void TsoCommand::MoveBefore(const TsoCommand* target) {
     }
     commands->setFiltered(false);
     for (const Shift& s : shifts) {
-        if (s.id == id || !locate(commands, s.id))
+        if (s.id == id || !LocateId(commands, s.id))
             continue;
         commands->edit();
         commands->setValue(fSequence, s.sequence);
         commands->post();
     }
-    if (locate(commands, id)) {
+    if (LocateId(commands, id)) {
         commands->edit();
         commands->setValue(fSequence, to);
         commands->post();
     }
-    refillSelected(data); // frees this object
+    NodeSupport::refillSelected(data); // frees this object
 }

@@ -3,7 +3,9 @@
 #include "editors/editors.h"
 #include "foldernodes.h"
 #include "foldertreesync.h"
+#include "nodesupport.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -15,27 +17,6 @@ namespace {
 const QString fId = QStringLiteral("id");
 const QString fFileName = QStringLiteral("file_name");
 const QString fDisplayName = QStringLiteral("DisplayName");
-
-bool locate(TMemTable* t, int id) {
-    if (!t)
-        return false;
-    t->setFiltered(false);
-    return t->locate(fId, id);
-}
-
-QWidget* dialogParent(const TSetupObject& obj) {
-    return obj.TreeView() ? obj.TreeView()->window() : nullptr;
-}
-
-// Refills the list of the selected tree node. List-only objects (files, shortcuts) may be
-// destroyed by it: callers do nothing with `this` afterwards.
-void refillSelected(TSetupData& data) {
-    TProjectTree* tree = TProjectTree::of(data);
-    if (!tree)
-        return;
-    if (TSetupObject* selected = tree->SelectedObject())
-        selected->FillList(tree->ListView());
-}
 
 bool isFolder(const TSetupObject* target) {
     return target && target->Is<TsoFolder>();
@@ -50,7 +31,7 @@ TsoFile::TsoFile(TSetupData& data, const QString& text) : TSetupObject(data, tex
 }
 
 QString TsoFile::GetCaption() {
-    if (!locate(SetupData().Files(), Id()))
+    if (!LocateId(SetupData().Files(), Id()))
         return {};
     return TFolderRules::fileNamePart(SetupData().Files()->asString(fFileName));
 }
@@ -73,7 +54,7 @@ void TsoFile::MoveItem(TSetupData& data, int id, TSetupObject* target) {
 void TsoFile::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
     TMemTable* files = data.Files();
-    if (!locate(files, Id()))
+    if (!LocateId(files, Id()))
         return;
     QString caption = GetText(QStringLiteral("PropertyOfFile"), QStringLiteral("<FILE> 属性"));
     caption.replace(QLatin1String("<FILE>"),
@@ -81,7 +62,7 @@ void TsoFile::OpenProperties(QObject*) {
     files->edit();
     bool confirmed = false;
     try {
-        confirmed = Editors::EditFile(dialogParent(*this), data, caption);
+        confirmed = Editors::EditFile(NodeSupport::dialogParent(*this), data, caption);
     } catch (...) {
         files->cancel();
         throw;
@@ -102,7 +83,7 @@ void TsoFile::OpenProperties(QObject*) {
             QTreeWidgetItem* item = list->topLevelItem(i);
             TSetupObject* obj = objectOf(item);
             if (!item->isSelected() || !obj || obj == this || !obj->Is<TsoFile>() ||
-                !locate(files, obj->Id()))
+                !LocateId(files, obj->Id()))
                 continue;
             files->edit();
             for (int f = 0; f < values.size(); ++f)
@@ -111,7 +92,7 @@ void TsoFile::OpenProperties(QObject*) {
         }
     }
     TSetupObject::SetCaption(GetCaption());
-    refillSelected(data); // may destroy this object
+    NodeSupport::refillSelected(data); // may destroy this object
 }
 
 QString TsoFile::GetClipboardEntry() {
@@ -135,7 +116,7 @@ void TsoFile::BuildMenu(QMenu* menu) {
 int TsoFile::CreateShortcut() {
     TSetupData& data = SetupData();
     const int id = TFolderRules(data).addShortcutToFile(Id());
-    refillSelected(data); // may destroy this object
+    NodeSupport::refillSelected(data); // may destroy this object
     return id;
 }
 
@@ -144,7 +125,7 @@ int TsoFile::CreateShortcut() {
 TsoShortCut::TsoShortCut(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
 
 QString TsoShortCut::GetCaption() {
-    if (!locate(SetupData().ShortCuts(), Id()))
+    if (!LocateId(SetupData().ShortCuts(), Id()))
         return {};
     return SetupData().ShortCuts()->asString(fDisplayName);
 }
@@ -152,7 +133,7 @@ QString TsoShortCut::GetCaption() {
 void TsoShortCut::SetCaption(const QString& caption) {
     TSetupObject::SetCaption(caption);
     TMemTable* shortcuts = SetupData().ShortCuts();
-    if (!locate(shortcuts, Id()))
+    if (!LocateId(shortcuts, Id()))
         return;
     shortcuts->edit();
     shortcuts->setValue(fDisplayName, caption);
@@ -186,9 +167,9 @@ void TsoShortCut::OpenProperties(QObject*) {
     TMemTable* shortcuts = data.ShortCuts();
     TMemTable* folders = data.Folders();
     folders->setFiltered(false);
-    if (!locate(shortcuts, Id()) ||
+    if (!LocateId(shortcuts, Id()) ||
         !folders->locate(fId, shortcuts->asInteger(QStringLiteral("folder_id")))) {
-        refillSelected(data);
+        NodeSupport::refillSelected(data);
         return;
     }
     Editors::TShortcutProperties values;
@@ -201,7 +182,8 @@ void TsoShortCut::OpenProperties(QObject*) {
     values.params = shortcuts->asString(QStringLiteral("params"));
     values.url = shortcuts->asString(QStringLiteral("URL"));
     const int id = Id();
-    if (Editors::EditShortCut(dialogParent(*this), data, values) && locate(shortcuts, id)) {
+    if (Editors::EditShortCut(NodeSupport::dialogParent(*this), data, values) &&
+        LocateId(shortcuts, id)) {
         shortcuts->edit();
         shortcuts->setValue(fDisplayName, values.name);
         shortcuts->setValue(QStringLiteral("target_id"), values.targetId);
@@ -212,7 +194,7 @@ void TsoShortCut::OpenProperties(QObject*) {
         shortcuts->post();
         TSetupObject::SetCaption(values.name);
     }
-    refillSelected(data); // may destroy this object
+    NodeSupport::refillSelected(data); // may destroy this object
 }
 
 QString TsoShortCut::GetClipboardEntry() {

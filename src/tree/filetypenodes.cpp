@@ -2,8 +2,10 @@
 
 #include "commonimages.h"
 #include "filetypeeditors.h"
+#include "nodesupport.h"
 #include "packagecontents.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -25,18 +27,6 @@ const QString fFileId = QStringLiteral("file_id");
 const QString fParam = QStringLiteral("param");
 const QString fIsDefault = QStringLiteral("isDefault");
 const QString fLookupPackageId = QStringLiteral("lk_package_id");
-
-// Locates a row by id with the filter removed.
-bool locate(TMemTable* t, int id) {
-    if (!t)
-        return false;
-    t->setFiltered(false);
-    return t->locate(fId, id);
-}
-
-QWidget* dialogParent(const TSetupObject& obj) {
-    return obj.TreeView() ? obj.TreeView()->window() : nullptr;
-}
 
 // Adds a menu entry that runs `action` on the node, errors shown by the tree.
 void addEntry(TSetupObject& obj, QMenu* menu, const char* objectName, const QString& text,
@@ -95,7 +85,7 @@ int TsoFileTypes::AddFileType() {
     values.packageId = Id();
     int newId = 0;
     TMemTable* types = data.FileTypes();
-    if (types && FileTypeEditors::EditFileType(dialogParent(*this), data, values)) {
+    if (types && FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values)) {
         types->setFiltered(false);
         types->append();
         types->setValue(fPackageId, Id());
@@ -123,7 +113,7 @@ TsoFileType::TsoFileType(TSetupData& data, const QString& text) : TSetupObject(d
 
 QString TsoFileType::GetCaption() {
     TMemTable* types = SetupData().FileTypes();
-    return locate(types, Id()) ? types->asString(fFileExt) : QString();
+    return LocateId(types, Id()) ? types->asString(fFileExt) : QString();
 }
 
 void TsoFileType::Attach(QTreeWidgetItem* node) {
@@ -134,10 +124,10 @@ void TsoFileType::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoFileType::DeleteItem(TSetupData& data, int id) {
-    if (locate(data.FileTypes(), id)) {
+    if (LocateId(data.FileTypes(), id)) {
         for (int verb : TPackageContents::IdsWhere(data.FileTypeCommands(), fFileTypeId, id))
             TsoFileTypeCommand::DeleteItem(data, verb);
-        if (locate(data.FileTypes(), id))
+        if (LocateId(data.FileTypes(), id))
             data.FileTypes()->deleteRow();
         TPackageContents::DeleteOptional(data, id);
     }
@@ -150,7 +140,7 @@ void TsoFileType::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
     TMemTable* types = data.FileTypes();
     const int id = Id();
-    if (!locate(types, id))
+    if (!LocateId(types, id))
         return;
     FileTypeEditors::TFileTypeProperties values;
     values.packageId = types->asInteger(fPackageId);
@@ -158,7 +148,8 @@ void TsoFileType::OpenProperties(QObject*) {
     values.typeName = types->asString(fTypeName);
     values.iconFileId = types->asInteger(fIconFileId);
     values.iconIndex = types->asInteger(fIconIndex);
-    if (!FileTypeEditors::EditFileType(dialogParent(*this), data, values) || !locate(types, id))
+    if (!FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values) ||
+        !LocateId(types, id))
         return;
     types->edit();
     types->setValue(fFileExt, values.fileExt);
@@ -209,7 +200,7 @@ int TsoFileType::AddCommand() {
     TSetupData& data = SetupData();
     TMemTable* types = data.FileTypes();
     TMemTable* verbs = data.FileTypeCommands();
-    if (!verbs || !locate(types, Id()))
+    if (!verbs || !LocateId(types, Id()))
         return 0;
     FileTypeEditors::TVerbProperties values;
     values.packageId = types->asInteger(fPackageId);
@@ -218,7 +209,7 @@ int TsoFileType::AddCommand() {
     values.fileId = -1;
     values.param = QStringLiteral("%1");
     values.isDefault = false;
-    if (!FileTypeEditors::EditVerb(dialogParent(*this), data, values))
+    if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values))
         return 0;
     verbs->setFiltered(false);
     verbs->append();
@@ -241,7 +232,7 @@ TsoFileTypeCommand::TsoFileTypeCommand(TSetupData& data, const QString& text)
 
 QString TsoFileTypeCommand::GetCaption() {
     TMemTable* verbs = SetupData().FileTypeCommands();
-    return locate(verbs, Id()) ? verbs->asString(fName) : QString();
+    return LocateId(verbs, Id()) ? verbs->asString(fName) : QString();
 }
 
 void TsoFileTypeCommand::Attach(QTreeWidgetItem* node) {
@@ -256,7 +247,7 @@ void TsoFileTypeCommand::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoFileTypeCommand::DeleteItem(TSetupData& data, int id) {
-    if (locate(data.FileTypeCommands(), id))
+    if (LocateId(data.FileTypeCommands(), id))
         data.FileTypeCommands()->deleteRow();
     RemoveListItem<TsoFileTypeCommand>(data, id);
 }
@@ -265,7 +256,7 @@ void TsoFileTypeCommand::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
     TMemTable* verbs = data.FileTypeCommands();
     const int id = Id();
-    if (!locate(verbs, id))
+    if (!LocateId(verbs, id))
         return;
     FileTypeEditors::TVerbProperties values;
     values.packageId = verbs->asInteger(fLookupPackageId);
@@ -274,7 +265,8 @@ void TsoFileTypeCommand::OpenProperties(QObject*) {
     values.fileId = verbs->asInteger(fFileId);
     values.param = verbs->asString(fParam);
     values.isDefault = verbs->asBoolean(fIsDefault);
-    if (!FileTypeEditors::EditVerb(dialogParent(*this), data, values) || !locate(verbs, id))
+    if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values) ||
+        !LocateId(verbs, id))
         return;
     verbs->edit();
     verbs->setValue(fName, values.name);

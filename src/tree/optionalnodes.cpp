@@ -3,22 +3,16 @@
 #include "clipboardentry.h"
 #include "commonimages.h"
 #include "folderrules.h"
+#include "nodesupport.h"
 #include "project/errors.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
 #include <QTreeWidget>
 
 namespace {
-
-// Locates a row by id with the table's filter removed.
-bool locateId(TMemTable* table, int id) {
-    if (!table)
-        return false;
-    table->setFiltered(false);
-    return table->locate(QStringLiteral("id"), id);
-}
 
 QString fileNamePart(const QString& path) {
     return path.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
@@ -92,7 +86,7 @@ void TsoOptionals::Paste(QObject* sender) {
     if (!optionals)
         return;
     for (const TClipboardEntry& e : TClipboardEntry::parseAll(SetupData().ClipboardEntries())) {
-        if (e.objectType == SoType::RegistryValue || locateId(optionals, e.id))
+        if (e.objectType == SoType::RegistryValue || LocateId(optionals, e.id))
             continue;
         optionals->append();
         optionals->setValue(QStringLiteral("id"), e.id);
@@ -139,7 +133,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::Package:
         kindKey = QStringLiteral("Package"), kindDefault = QStringLiteral("可选包");
         kindAlways = true;
-        if (locateId(data.Packages(), id)) {
+        if (LocateId(data.Packages(), id)) {
             found = true;
             image = CommonImages::Folder;
             caption = data.GetPackagePath(id);
@@ -148,7 +142,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::Folder:
         kindKey = QStringLiteral("Folder"), kindDefault = QStringLiteral("文件夹");
         kindAlways = true;
-        if (locateId(data.Folders(), id)) {
+        if (LocateId(data.Folders(), id)) {
             found = true;
             image = CommonImages::Folder;
             caption = TFolderRules(data).displayPath(id);
@@ -157,7 +151,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::File:
         kindKey = QStringLiteral("File"), kindDefault = QStringLiteral("文件");
         kindAlways = true;
-        if (locateId(data.Files(), id)) {
+        if (LocateId(data.Files(), id)) {
             found = true;
             caption = data.Files()->asString(QStringLiteral("file_name"));
             if (tree)
@@ -167,7 +161,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::ShortCut:
         kindKey = QStringLiteral("Shortcut"), kindDefault = QStringLiteral("快捷方式");
         kindAlways = true;
-        if (locateId(data.ShortCuts(), id)) {
+        if (LocateId(data.ShortCuts(), id)) {
             found = true;
             TMemTable* s = data.ShortCuts();
             const int folder = s->asInteger(QStringLiteral("folder_id"));
@@ -183,7 +177,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::RegistryKey:
         kindKey = QStringLiteral("RegistryKey"), kindDefault = QStringLiteral("注册表");
-        if (locateId(data.RegistryKeys(), id)) {
+        if (LocateId(data.RegistryKeys(), id)) {
             try {
                 QString root, path;
                 data.GetRegistryKeyPath(id, root, path);
@@ -197,7 +191,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::Command:
         kindKey = QStringLiteral("Command"), kindDefault = QStringLiteral("操作");
-        if (locateId(data.Commands(), id)) {
+        if (LocateId(data.Commands(), id)) {
             found = true;
             TMemTable* c = data.Commands();
             const int type = c->asInteger(QStringLiteral("type"));
@@ -209,7 +203,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::FileType:
         kindKey = QStringLiteral("FileType"), kindDefault = QStringLiteral("文件类型");
-        if (locateId(data.FileTypes(), id)) {
+        if (LocateId(data.FileTypes(), id)) {
             found = true;
             image = CommonImages::FileType;
             caption = data.FileTypes()->asString(QStringLiteral("type_name")) + QLatin1Char('(') +
@@ -218,7 +212,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::RunTime:
         kindKey = QStringLiteral("Runtime"), kindDefault = QStringLiteral("运行库");
-        if (locateId(data.RunTimes(), id)) {
+        if (LocateId(data.RunTimes(), id)) {
             found = true;
             image = CommonImages::RunTime;
             caption =
@@ -227,7 +221,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::MSDatabase:
         kindKey = QStringLiteral("MSSQLDB"), kindDefault = QStringLiteral("MSSQL数据库");
-        if (locateId(data.SQLDBs(), id)) {
+        if (LocateId(data.SQLDBs(), id)) {
             found = true;
             image = CommonImages::MSDatabase;
             caption = data.SQLDBs()->asString(QStringLiteral("name"));
@@ -235,7 +229,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::MTSApp:
         kindKey = QStringLiteral("MTSAPP"), kindDefault = QStringLiteral("COM+应用程序");
-        if (locateId(data.MTSApplications(), id)) {
+        if (LocateId(data.MTSApplications(), id)) {
             found = true;
             image = CommonImages::MTSApp;
             caption = data.MTSApplications()->asString(QStringLiteral("Name"));
@@ -254,7 +248,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
 
 void TsoOptional::DeleteItem(TSetupData& data, int id) {
     TMemTable* optionals = data.Optionals();
-    if (locateId(optionals, id))
+    if (LocateId(optionals, id))
         optionals->deleteRow();
     RemoveListItem<TsoOptional>(data, id);
 }

@@ -3,8 +3,10 @@
 #include "clipboardentry.h"
 #include "commonimages.h"
 #include "editors/editors.h"
+#include "nodesupport.h"
 #include "packagecontents.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -12,11 +14,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QWidget* dialogParent(const TSetupObject& obj) {
-    QTreeWidget* view = obj.TreeView();
-    return view ? view->window() : nullptr;
-}
 
 QString packageDialogCaption(const TSetupData& data, const QString& name) {
     QString caption =
@@ -110,7 +107,7 @@ void TsoProject::OpenProperties(QObject*) {
     v.iconIndex = data.IconIndex();
     v.projectId = data.ProjectId();
 
-    if (!Editors::EditProject(dialogParent(*this), data, caption, v))
+    if (!Editors::EditProject(NodeSupport::dialogParent(*this), data, caption, v))
         return;
     data.SetCompanyName(v.companyName);
     data.SetProductName(v.productName);
@@ -444,7 +441,7 @@ void TsoPackage::OpenProperties(QObject*) {
     bool ok = false;
     try {
         ok = Editors::EditPackage(
-            dialogParent(*this), data,
+            NodeSupport::dialogParent(*this), data,
             packageDialogCaption(data, packages->asString(QStringLiteral("name"))));
     } catch (...) {
         packages->cancel();
