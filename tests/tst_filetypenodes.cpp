@@ -614,6 +614,53 @@ private slots:
         QCOMPARE(f.d.FileTypes()->asInteger("package_id"), 1);
     }
 
+    // Until the file type and verb dialogs are installed, the menu entries that would open them
+    // are disabled instead of doing nothing when clicked.
+    void entriesNeedingADialogAreDisabledWithoutIt_data() {
+        QTest::addColumn<QString>("element"); // heading, type, verb
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("needsVerbDialog"); // else the file type dialog
+        QTest::newRow("heading, add file type") << "heading"
+                                                << "miAddFileType" << false;
+        QTest::newRow("file type, add verb") << "type"
+                                             << "miAddCommand" << true;
+        QTest::newRow("file type, properties") << "type"
+                                               << "miProperty" << false;
+        QTest::newRow("verb, properties") << "verb"
+                                          << "miProperty" << true;
+    }
+    void entriesNeedingADialogAreDisabledWithoutIt() {
+        QFETCH(QString, element);
+        QFETCH(QString, entry);
+        QFETCH(bool, needsVerbDialog);
+        Fixture f;
+        const int type = f.addType(1, ".txt");
+        const int verb = f.addVerb(type, "Open");
+        f.view->rebuildTree();
+        f.select(f.treeNode<TsoFileType>(type));
+        const auto enabled = [&] {
+            QTreeWidgetItem* item = element == "heading" ? f.heading()
+                                    : element == "type"  ? f.treeNode<TsoFileType>(type)
+                                                         : f.listItem<TsoFileTypeCommand>(verb);
+            QMenu menu;
+            TSetupObject::objectOf(item)->BuildMenu(&menu);
+            QAction* action = menu.findChild<QAction*>(entry);
+            return action ? action->isEnabled() : false;
+        };
+        QVERIFY(!enabled());
+        // The other dialog alone does not enable it.
+        if (needsVerbDialog)
+            f.answerFileType(std::nullopt);
+        else
+            f.answerVerb(std::nullopt);
+        QVERIFY(!enabled());
+        if (needsVerbDialog)
+            f.answerVerb(std::nullopt);
+        else
+            f.answerFileType(std::nullopt);
+        QVERIFY(enabled());
+    }
+
     void withoutDialogsNothingChanges() {
         Fixture f;
         const int type = f.addType(1, ".txt");

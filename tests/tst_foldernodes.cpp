@@ -1,6 +1,7 @@
 // Folder, file and shortcut nodes on real tree and list widgets: the files heading and its
 // special folder menu, subfolders, adding files, smart import, the list, cut / copy / paste,
 // drag and drop, renames, properties and deletion.
+#include "editors/basicdialog.h"
 #include "editors/editors.h"
 #include "project/dmmain.h"
 #include "project/errors.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
@@ -985,6 +987,178 @@ private slots:
         // The main tree shows the special folder's current name instead.
         f.view->rebuildTree();
         QCOMPARE(f.node(kInstall)->text(0), QString("应用程序文件夹"));
+    }
+
+    // The file dialog refuses the path of another file of the same folder (the unique index of
+    // the Files table would refuse the row) and names it; the table stays usable.
+    void fileDialogRefusesThePathOfAnotherFileOfTheFolder_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("path of another file of the folder") << "/src/a.dll" << true;
+        QTest::newRow("its own path") << "/src/b.dll" << false;
+        QTest::newRow("path of a file in another folder") << "/src/c.dll" << false;
+        QTest::newRow("other letter case") << "/src/A.dll" << false;
+        QTest::newRow("new path") << "/src/new.dll" << false;
+    }
+    void fileDialogRefusesThePathOfAnotherFileOfTheFolder() {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        Fixture f;
+        QStringList refusals;
+        TfmBasicDialog::setErrorDisplay([&](QWidget*, const QString& m) { refusals << m; });
+        f.addFileRow(kInstall, "/src/a.dll");
+        const int b = f.addFileRow(kInstall, "/src/b.dll");
+        f.addFileRow(kDesktop, "/src/c.dll");
+        f.view->SelectNode(f.node(kInstall));
+        Editors::SetDialogResponder([&](QDialog& dialog) {
+            child<QLineEdit>(dialog, "RzDBButtonEdit1")->setText(typed);
+            return true;
+        });
+        auto menu = f.menuOf(f.listItem("b.dll"));
+        findAction(menu.get(), "miProperty")->trigger();
+        TfmBasicDialog::setErrorDisplay({});
+
+        QCOMPARE(refusals, refused ? QStringList{"此文件夹中已有文件 /src/a.dll"} : QStringList{});
+        QCOMPARE(f.errors, QStringList{});
+        QCOMPARE(f.dm.cdFile.state(), TMemTable::State::Browse);
+        QVERIFY(f.rowExists(f.dm.cdFile, b));
+        QCOMPARE(f.dm.cdFile.asString("file_name"), refused ? QString("/src/b.dll") : typed);
+        // Refilling the list and adding files work.
+        f.view->SelectNode(f.node(kDesktop));
+        f.view->SelectNode(f.node(kInstall));
+        QCOMPARE(f.listTexts().size(), 3);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("d.dll"));
+        QCOMPARE(f.folder(kInstall)->AddFiles({tmp.filePath("d.dll")}), 1);
+        QCOMPARE(f.errors, QStringList{});
+    }
+
+    // A rename refused after editing a subfolder's item in the list leaves the list item, the
+    // folder's tree node and the row as they were.
+    void refusedRenameFromTheListRestoresTreeAndList_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("forbidden character") << "a/b"
+                                             << "文件夹名称不能包括以下字符:/\\:*?\"|<>";
+        QTest::newRow("empty") << ""
+                               << "文件夹名称不能为空";
+    }
+    void refusedRenameFromTheListRestoresTreeAndList() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Fixture f;
+        f.tree.show();
+        f.list.show();
+        const int id = f.folder(kInstall)->NewSubfolder()->Id();
+        f.view->SelectNode(f.node(kInstall));
+        QTreeWidgetItem* item = f.listItem("新文件夹");
+        QVERIFY(item);
+        f.list.setCurrentItem(item);
+        f.list.editItem(item, 0);
+        auto* editor = f.list.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return); // commits through a queued call
+
+        QTRY_COMPARE(f.errors, QStringList{message});
+        QCOMPARE(item->text(0), QString("新文件夹"));
+        QCOMPARE(f.node(id)->text(0), QString("新文件夹"));
+        QVERIFY(f.rowExists(f.dm.cdFolder, id));
+        QCOMPARE(f.dm.cdFolder.asString("DisplayName"), QString("新文件夹"));
+    }
+
+    // Renaming in place refuses what the dialogs refuse: a subfolder or a shortcut without a
+    // name. A name with blanks around it is stored trimmed, as the dialogs store it.
+    void inPlaceRenameRefusesEmptyNames_data() {
+        QTest::addColumn<QString>("kind"); // "folder in the tree", "folder in the list", "shortcut"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        for (const char* kind : {"folder in the tree", "folder in the list", "shortcut"}) {
+            QTest::addRow("%s, empty", kind) << kind << ""
+                                             << "";
+            QTest::addRow("%s, blanks", kind) << kind << "   "
+                                              << "";
+            QTest::addRow("%s, blanks around", kind) << kind << "  Docs "
+                                                     << "Docs";
+        }
+    }
+    void inPlaceRenameRefusesEmptyNames() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f;
+        const bool shortcut = kind == "shortcut";
+        int id = 0;
+        QTreeWidget* view = &f.list;
+        QTreeWidgetItem* item = nullptr;
+        TMemTable& table = shortcut ? f.dm.cdShortCut : f.dm.cdFolder;
+        if (shortcut) {
+            id = f.addShortcutRow(kInstall, "Old", -2, "http://example.org");
+            f.view->SelectNode(f.node(kInstall));
+            item = f.listItem("Old");
+        } else {
+            id = f.folder(kInstall)->AddSubfolder("Old", 0)->Id();
+            if (kind == "folder in the tree") {
+                view = &f.tree;
+                item = f.node(id);
+                f.view->SelectNode(item);
+            } else {
+                f.view->SelectNode(f.node(kInstall));
+                item = f.listItem("Old");
+            }
+        }
+        QVERIFY(item);
+        QVERIFY(f.view->CanRename(view, item));
+        f.view->RenameFinished(view, item, typed);
+
+        const bool refused = stored.isEmpty();
+        const QString shown = refused ? QString("Old") : stored;
+        QVERIFY(f.rowExists(table, id));
+        QCOMPARE(table.asString("DisplayName"), shown);
+        QCOMPARE(table.state(), TMemTable::State::Browse);
+        QCOMPARE(item->text(0), shown);
+        if (!shortcut)
+            QCOMPARE(f.node(id)->text(0), shown);
+        const QString message = shortcut ? "名称不能为空" : "文件夹名称不能为空";
+        QCOMPARE(f.errors, refused ? QStringList{message} : QStringList{});
+    }
+
+    // An error of a menu entry is shown in the error box; the menu is cleaned up, so the
+    // window's cut, copy and delete actions are enabled again afterwards.
+    void menuEntryErrorsAreShownAndTheWindowStaysUsable() {
+        Fixture f;
+        QAction cut("cut"), copy("copy"), del("delete");
+        f.view->SetCommonActions(&cut, &copy, &del);
+        f.tree.show();
+        f.view->SelectNode(f.node(kInstall));
+        QTemporaryDir tmp;
+        const QString missing = tmp.filePath("missing");
+        Editors::SetDialogResponder([&](QDialog& dialog) {
+            child<QLineEdit>(dialog, "BtnEditFolder")->setText(missing);
+            return true;
+        });
+        QStringList seen; // states of the actions while the menu is open
+        QTimer::singleShot(0, &f.tree, [&] {
+            for (QMenu* menu : f.tree.findChildren<QMenu*>()) {
+                if (!menu->isVisible())
+                    continue;
+                seen << QString("%1%2%3")
+                            .arg(cut.isEnabled())
+                            .arg(copy.isEnabled())
+                            .arg(del.isEnabled());
+                if (QAction* entry = findAction(menu, "miSmartImport"))
+                    entry->trigger();
+                menu->close();
+            }
+        });
+        const QPoint pos = f.tree.visualItemRect(f.node(kInstall)).center();
+        emit f.tree.customContextMenuRequested(pos);
+
+        QCOMPARE(seen, QStringList{"001"}); // a top-level folder: delete only
+        QCOMPARE(f.errors, QStringList{"源目录不存在: " + missing});
+        for (QAction* a : {&cut, &copy, &del})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        QCOMPARE(f.tree.findChildren<QMenu*>(), QList<QMenu*>{});
     }
 };
 

@@ -3,6 +3,7 @@
 #include "project/dmmain.h"
 #include "project/errors.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "tree/folderrules.h"
 
@@ -353,6 +354,43 @@ private slots:
         const int custom = p.rules.addSpecialFolder(1, 20);
         QVERIFY(p.rules.renameFolder(custom, name));
         QVERIFY(!p.rules.renameFolder(999999, name));
+    }
+
+    // A row the unique file index refuses (same folder, same path) is cancelled: the table is
+    // browsing again, keeps its rows as they were and takes the next operations.
+    void aRefusedPostLeavesTheTableUsable_data() {
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("appended row") << true;
+        QTest::newRow("edited row") << false;
+    }
+    void aRefusedPostLeavesTheTableUsable() {
+        QFETCH(bool, appended);
+        Project p;
+        TMemTable& t = p.dm.cdFile;
+        const int a = p.file(kInstall, "/src/a.txt");
+        const int b = p.file(kInstall, "/src/b.txt");
+        if (appended) {
+            t.append();
+            t.setValue("folder_id", kInstall);
+        } else {
+            QVERIFY(LocateId(&t, b));
+            t.edit();
+        }
+        t.setValue("file_name", "/src/a.txt");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, PostOrCancel(t));
+        QCOMPARE(t.state(), TMemTable::State::Browse);
+        QCOMPARE(t.rowCount(), 2);
+        QVERIFY(LocateId(&t, a));
+        QCOMPARE(t.asString("file_name"), QString("/src/a.txt"));
+        QVERIFY(LocateId(&t, b));
+        QCOMPARE(t.asString("file_name"), QString("/src/b.txt"));
+        // Walking, filtering and appending work again.
+        t.setFilter("folder_id=" + QString::number(kInstall));
+        t.setFiltered(true);
+        QCOMPARE(t.recordCount(), 2);
+        t.setFiltered(false);
+        const int c = p.file(kInstall, "/src/c.txt");
+        QVERIFY(LocateId(&t, c));
     }
 };
 

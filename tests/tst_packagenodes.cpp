@@ -124,8 +124,9 @@ private slots:
                  int(CommonImages::Optionals));
         QVERIFY(TSetupObject::objectOf(f.optionalsNode())->Is<TsoOptionals>());
 
-        // The default package, expanded, with its headings (all its flags are set) and, under
-        // the files heading, the three folders.
+        // The default package, expanded, with its headings (all its flags are set; the headings
+        // of runtimes, SQL Server databases and COM+ have no node classes yet and are hidden)
+        // and, under the files heading, the three folders.
         QCOMPARE(project->childCount(), 1);
         QTreeWidgetItem* package = project->child(0);
         QCOMPARE(package->text(0), QString("默认包"));
@@ -133,8 +134,8 @@ private slots:
         QCOMPARE(package->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::Folder));
         QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
                  int(CommonImages::FolderSelected));
-        QCOMPARE(f.childTexts(package), (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC",
-                                                     "运行库", "MSSQL数据库", "COM+组件"}));
+        QCOMPARE(f.childTexts(package),
+                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC"}));
         QList<int> kinds, images, options;
         for (int i = 0; i < package->childCount(); ++i) {
             auto* heading = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(i)));
@@ -144,9 +145,9 @@ private slots:
             images << package->child(i)->data(0, SoRole::ImageIndex).toInt();
             options << heading->Options();
         }
-        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9, 10, 11}));
-        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4, 0, 4}));
+        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8}));
+        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4}));
         QCOMPARE(package->child(0)->childCount(), 3);
         QCOMPARE(TSetupObject::objectOf(package->child(0)->child(0))->Class().objectType,
                  int(SoType::Folder));
@@ -171,12 +172,6 @@ private slots:
                                     << "文件类型" << 0;
         QTest::newRow("ODBC") << 5 << "ODBC"
                               << "ODBC" << 2;
-        QTest::newRow("runtimes") << 6 << "RunTimes"
-                                  << "运行库" << 0;
-        QTest::newRow("databases") << 7 << "MSDatabases"
-                                   << "MSSQL数据库" << 0;
-        QTest::newRow("COM+") << 8 << "MTS"
-                              << "COM+组件" << 0;
     }
     void addHeadings() {
         QFETCH(int, tag);
@@ -213,14 +208,16 @@ private slots:
         Fixture f;
         TSetupData& d = f.data();
         TsoPackage* p = f.newPackage("P", nullptr);
-        for (int tag : {3, 5, 6})
+        for (int tag : {3, 5, 1})
             QVERIFY(p->AddHeading(tag));
-        const int runtime = f.append(d.RunTimes(), {{"package_id", p->Id()}, {"type", 0}});
+        const int folder = f.append(d.Folders(), {{"Package_id", p->Id()},
+                                                  {"Parent_id", 0},
+                                                  {"Name", "<INSTALL>"},
+                                                  {"DisplayName", "App"}});
         const int command = f.append(d.Commands(), {{"package_id", p->Id()}, {"sequence", 1}});
-        f.append(d.Optionals(), {{"id", runtime}, {"ObjectType", 17}});
+        f.append(d.Optionals(), {{"id", folder}, {"ObjectType", 10}});
         f.view->SelectNode(p->Node());
-        QCOMPARE(f.listTexts(),
-                 (QStringList{"上一层|", "操作|操作", "ODBC|ODBC", "运行库|运行库"}));
+        QCOMPARE(f.listTexts(), (QStringList{"上一层|", "操作|操作", "ODBC|ODBC", "文件|文件"}));
 
         // Several headings of one package carry its id: each deletion takes its own heading.
         f.list.topLevelItem(2)->setSelected(true);
@@ -230,14 +227,63 @@ private slots:
         QCOMPARE(f.childTexts(p->Node()), QStringList{"操作"});
         QVERIFY(d.Packages()->locate("id", p->Id()));
         QVERIFY(!d.Packages()->asBoolean("ODBC"));
-        QVERIFY(!d.Packages()->asBoolean("RunTimes"));
+        QVERIFY(!d.Packages()->asBoolean("Files"));
         QVERIFY(d.Packages()->asBoolean("Commands"));
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", p->Id()), 0);
-        QVERIFY(!d.RunTimes()->lookupValue("id", runtime, "id").isValid());
-        QVERIFY(!d.Optionals()->lookupValue("id", runtime, "id").isValid());
+        QVERIFY(!d.Folders()->lookupValue("id", folder, "id").isValid());
+        QVERIFY(!d.Optionals()->lookupValue("id", folder, "id").isValid());
         QVERIFY(d.Commands()->lookupValue("id", command, "id").isValid());
         // The default package's registry keys are untouched.
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", 1), 4);
+    }
+
+    // Runtimes, SQL Server databases and COM+ applications have no node classes yet: their
+    // headings are not shown (they would only have empty menus) and cannot be added, while the
+    // package's flag and rows stay as they are.
+    void headingsWithoutNodeClassesAreHidden_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("runtimes") << 6 << "RunTimes"
+                                  << "RunTimes";
+        QTest::newRow("SQL Server databases") << 7 << "MSDatabases"
+                                              << "SQLDBs";
+        QTest::newRow("COM+ applications") << 8 << "MTS"
+                                           << "MTSApplications";
+    }
+    void headingsWithoutNodeClassesAreHidden() {
+        QFETCH(int, tag);
+        QFETCH(QString, flag);
+        QFETCH(QString, table);
+        Fixture f;
+        TSetupData& d = f.data();
+        const int id = f.newPackage("P", nullptr)->Id();
+        TMemTable* rows = table == "RunTimes" ? d.RunTimes()
+                          : table == "SQLDBs" ? d.SQLDBs()
+                                              : d.MTSApplications();
+        const int row = f.append(rows, {{"package_id", id}});
+        QVERIFY(d.Packages()->locate("id", id));
+        d.Packages()->edit();
+        d.Packages()->setValue(flag, true);
+        d.Packages()->post();
+        f.view->rebuildTree();
+        TsoPackage* p = f.package(id);
+        QVERIFY(p);
+
+        QVERIFY(!TsoPackage::HeadingClass(tag));
+        QCOMPARE(f.childTexts(p->Node()), QStringList{});
+        f.view->SelectNode(p->Node());
+        QCOMPARE(f.listTexts(), QStringList{"上一层|"});
+        QMenu menu;
+        p->BuildMenu(&menu);
+        QAction* entry = menu.findChild<QAction*>("miAdd" + flag);
+        QVERIFY(entry);
+        QVERIFY(!entry->isEnabled());
+        QVERIFY(!p->AddHeading(tag));
+        QCOMPARE(p->Node()->childCount(), 0);
+        QVERIFY(d.Packages()->locate("id", id));
+        QVERIFY(d.Packages()->asBoolean(flag));
+        QVERIFY(rows->lookupValue("id", row, "id").isValid());
     }
 
     void optionsOfTheNodes() {

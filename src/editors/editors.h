@@ -40,7 +40,8 @@ bool EditFolder(QWidget* parent, TSetupData& data, const QString& caption,
                 bool nameReadOnly = false, bool optionReadOnly = false);
 
 // File dialog over the current row of data.Files() (file_name, visible, readonly, register,
-// Uninstall, ReplaceOption by name). OK refuses an empty file_name (BlankFileNameError).
+// Uninstall, ReplaceOption by name). OK refuses an empty file_name (BlankFileNameError) and
+// one that another file of the same folder has (FileAlreadyInFolder).
 // Copying the settings to other selected files is the caller's business.
 bool EditFile(QWidget* parent, TSetupData& data, const QString& caption);
 

@@ -4,6 +4,7 @@
 #include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "tree/folderrules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,18 @@ void TfmFile::BrowseFile() {
 }
 
 void TfmFile::checkInput() {
-    if (SetupData().Files()->asString(QStringLiteral("file_name")).isEmpty())
+    TMemTable* files = SetupData().Files();
+    const QString fileName = files->asString(QStringLiteral("file_name"));
+    if (fileName.isEmpty())
         throw EVexorError(
             text(QStringLiteral("BlankFileNameError"), QStringLiteral("文件名不能为空")));
+    // One folder holds a source path once: the table's unique index would refuse the row.
+    if (TFolderRules(SetupData())
+            .otherFileHasPath(files->asInteger(QStringLiteral("folder_id")), fileName,
+                              files->asInteger(QStringLiteral("id")))) {
+        QString message = text(QStringLiteral("FileAlreadyInFolder"),
+                               QStringLiteral("此文件夹中已有文件 <FILE>"));
+        message.replace(QLatin1String("<FILE>"), fileName);
+        throw EVexorError(message);
+    }
 }

@@ -16,6 +16,8 @@ public:
     void BrowseFile();
 
 protected:
+    // Refuses an empty file name (BlankFileNameError) and a path that another file of the same
+    // folder has (FileAlreadyInFolder, naming the path).
     void checkInput() override;
 
 private:

@@ -12,3 +12,20 @@ inline bool LocateId(TMemTable* table, int id) {
     table->setFiltered(false);
     return table->locate(QStringLiteral("id"), id);
 }
+
+// Posts the pending row; when the table refuses it (a unique index, a bad value) the edit or
+// the appended row is cancelled before the error goes on to the caller, so the table is never
+// left in edit state and the next operation on it works.
+inline void PostOrCancel(TMemTable& table) {
+    try {
+        table.post();
+    } catch (...) {
+        table.cancel();
+        throw;
+    }
+}
+
+inline void PostOrCancel(TMemTable* table) {
+    if (table)
+        PostOrCancel(*table);
+}

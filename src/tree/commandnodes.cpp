@@ -131,12 +131,10 @@ void TsoSubCommands::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    QAction* add =
-        menu->addAction(CommonImages::images().value(CommonImages::CommandOpen),
-                        GetText(QStringLiteral("AddCommand"), QStringLiteral("增加操作")));
-    add->setObjectName(QStringLiteral("miAddCommand"));
-    QObject::connect(add, &QAction::triggered, menu,
-                     [this] { RunGuarded([this] { NewCommand(); }); });
+    AddMenuEntry(
+        menu, QStringLiteral("miAddCommand"),
+        GetText(QStringLiteral("AddCommand"), QStringLiteral("增加操作")), [this] { NewCommand(); },
+        CommonImages::CommandOpen);
 }
 
 void TsoSubCommands::FillList(QTreeWidget* listView) {
@@ -223,7 +221,7 @@ int TsoSubCommands::AppendCommand(int targetId, int type, int id, const QString&
     commands->setValue(fExecuteType, m_executeType);
     commands->setValue(fUrl, url);
     const int newId = commands->asInteger(fId);
-    commands->post();
+    PostOrCancel(commands);
     RefreshListIfSelected();
     return newId;
 }
@@ -301,7 +299,7 @@ void TsoCommand::OpenProperties(QObject*) {
             commands->setValue(fParams, values.params);
             commands->setValue(fHidden, values.hidden);
             commands->setValue(fUrl, values.url);
-            commands->post();
+            PostOrCancel(commands);
         }
     }
     NodeSupport::refillSelected(data); // frees this object
@@ -315,11 +313,9 @@ void TsoCommand::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    QAction* property =
-        menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
-    property->setObjectName(QStringLiteral("miProperty"));
-    QObject::connect(property, &QAction::triggered, menu,
-                     [this] { RunGuarded([this] { OpenProperties(nullptr); }); });
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); });
 }
 
 void TsoCommand::MoveBefore(const TsoCommand* target) {
@@ -361,12 +357,12 @@ void TsoCommand::MoveBefore(const TsoCommand* target) {
             continue;
         commands->edit();
         commands->setValue(fSequence, s.sequence);
-        commands->post();
+        PostOrCancel(commands);
     }
     if (LocateId(commands, id)) {
         commands->edit();
         commands->setValue(fSequence, to);
-        commands->post();
+        PostOrCancel(commands);
     }
     NodeSupport::refillSelected(data); // frees this object
 }

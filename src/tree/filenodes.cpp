@@ -71,7 +71,7 @@ void TsoFile::OpenProperties(QObject*) {
         files->cancel();
         return;
     }
-    files->post();
+    PostOrCancel(files);
 
     QTreeWidget* list = ListView();
     if (list && NodeIsListItem() && list->selectedItems().size() > 1) {
@@ -88,7 +88,7 @@ void TsoFile::OpenProperties(QObject*) {
             files->edit();
             for (int f = 0; f < values.size(); ++f)
                 files->setValue(QString::fromLatin1(shared[f]), values[f]);
-            files->post();
+            PostOrCancel(files);
         }
     }
     TSetupObject::SetCaption(GetCaption());
@@ -103,14 +103,12 @@ void TsoFile::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    QAction* property =
-        menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
-    property->setObjectName(QStringLiteral("miProperty"));
-    QObject::connect(property, &QAction::triggered, menu, [this] { OpenProperties(nullptr); });
-    QAction* shortcut = menu->addAction(
-        GetText(QStringLiteral("CreateShortcut"), QStringLiteral("创建快捷方式(&S)")));
-    shortcut->setObjectName(QStringLiteral("miCreateShortcut"));
-    QObject::connect(shortcut, &QAction::triggered, menu, [this] { CreateShortcut(); });
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); });
+    AddMenuEntry(menu, QStringLiteral("miCreateShortcut"),
+                 GetText(QStringLiteral("CreateShortcut"), QStringLiteral("创建快捷方式(&S)")),
+                 [this] { CreateShortcut(); });
 }
 
 int TsoFile::CreateShortcut() {
@@ -131,13 +129,9 @@ QString TsoShortCut::GetCaption() {
 }
 
 void TsoShortCut::SetCaption(const QString& caption) {
-    TSetupObject::SetCaption(caption);
-    TMemTable* shortcuts = SetupData().ShortCuts();
-    if (!LocateId(shortcuts, Id()))
-        return;
-    shortcuts->edit();
-    shortcuts->setValue(fDisplayName, caption);
-    shortcuts->post();
+    const QString name = caption.trimmed(); // stored trimmed, as the shortcut dialog does
+    TSetupObject::SetCaption(name);
+    TFolderRules(SetupData()).renameShortcut(Id(), name);
 }
 
 void TsoShortCut::Attach(QTreeWidgetItem* node) {
@@ -191,7 +185,7 @@ void TsoShortCut::OpenProperties(QObject*) {
         shortcuts->setValue(QStringLiteral("icon_index"), values.iconIndex);
         shortcuts->setValue(QStringLiteral("params"), values.params);
         shortcuts->setValue(QStringLiteral("URL"), values.url);
-        shortcuts->post();
+        PostOrCancel(shortcuts);
         TSetupObject::SetCaption(values.name);
     }
     NodeSupport::refillSelected(data); // may destroy this object
@@ -205,8 +199,7 @@ void TsoShortCut::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    QAction* property =
-        menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
-    property->setObjectName(QStringLiteral("miProperty"));
-    QObject::connect(property, &QAction::triggered, menu, [this] { OpenProperties(nullptr); });
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); });
 }

@@ -35,7 +35,8 @@ class TsoShortCut : public TSetupObject {
     explicit TsoShortCut(TSetupData& data, const QString& text = {});
 
     QString GetCaption() override;
-    // Stores the text in DisplayName (no character check).
+    // Stores the text, trimmed, in DisplayName (no character check); a blank one is refused
+    // (BlankNameError).
     void SetCaption(const QString& caption) override;
     // Options 15: cut, copy, delete, rename.
     void Attach(QTreeWidgetItem* node) override;

@@ -24,6 +24,14 @@ void SetVerbEditor(VerbEditor editor) {
     verbEditor() = std::move(editor);
 }
 
+bool HasFileTypeEditor() {
+    return bool(fileTypeEditor());
+}
+
+bool HasVerbEditor() {
+    return bool(verbEditor());
+}
+
 bool EditFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values) {
     const FileTypeEditor editor = fileTypeEditor(); // a copy: the editor may replace itself
     if (!editor)

@@ -10,8 +10,8 @@ class TSetupData;
 // The property dialogs of file types and verbs as the file type nodes use them. The nodes only
 // prepare the values and store what comes back; the dialogs themselves are installed here by
 // whoever provides them (SetFileTypeEditor / SetVerbEditor). Until one is installed the
-// corresponding Edit function opens nothing and reports Cancel (false), so the menu entries
-// leave the project unchanged.
+// corresponding Edit function opens nothing and reports Cancel (false), and the menu entries
+// that would open it are disabled.
 //
 // Both are value dialogs: they work on the struct passed in; on true the struct holds the
 // confirmed values and the node stores them, on false the node stores nothing.
@@ -45,6 +45,11 @@ using VerbEditor = std::function<bool(QWidget* parent, TSetupData& data, TVerbPr
 // Installs the dialogs (an empty function removes them again).
 void SetFileTypeEditor(FileTypeEditor editor);
 void SetVerbEditor(VerbEditor editor);
+
+// Whether a dialog is installed. The menu entries that would open a missing one are disabled,
+// so that no command silently does nothing.
+bool HasFileTypeEditor();
+bool HasVerbEditor();
 
 // Runs the installed dialog; false (nothing changed) when none is installed or on Cancel.
 bool EditFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values);

@@ -28,15 +28,6 @@ const QString fParam = QStringLiteral("param");
 const QString fIsDefault = QStringLiteral("isDefault");
 const QString fLookupPackageId = QStringLiteral("lk_package_id");
 
-// Adds a menu entry that runs `action` on the node, errors shown by the tree.
-void addEntry(TSetupObject& obj, QMenu* menu, const char* objectName, const QString& text,
-              const std::function<void()>& action, int image = -1) {
-    QAction* entry = image >= 0 ? menu->addAction(CommonImages::images().value(image), text)
-                                : menu->addAction(text);
-    entry->setObjectName(QString::fromLatin1(objectName));
-    QObject::connect(entry, &QAction::triggered, menu, [&obj, action] { obj.RunGuarded(action); });
-}
-
 } // namespace
 
 // --- TsoFileTypes ------------------------------------------------------------------------------
@@ -73,10 +64,13 @@ void TsoFileTypes::BuildMenu(QMenu* menu) {
     TSoGroup::BuildMenu(menu);
     if (!menu)
         return;
-    addEntry(
-        *this, menu, "miAddFileType",
+    // Without the file type dialog the entry could do nothing: it is disabled until one is
+    // installed.
+    AddMenuEntry(
+        menu, QStringLiteral("miAddFileType"),
         GetText(QStringLiteral("AddFileType"), QStringLiteral("增加文件类型")),
-        [this] { AddFileType(); }, CommonImages::FileType);
+        [this] { AddFileType(); }, CommonImages::FileType)
+        ->setEnabled(FileTypeEditors::HasFileTypeEditor());
 }
 
 int TsoFileTypes::AddFileType() {
@@ -94,7 +88,7 @@ int TsoFileTypes::AddFileType() {
         types->setValue(fIconFileId, values.iconFileId);
         types->setValue(fIconIndex, values.iconIndex);
         newId = types->asInteger(fId);
-        types->post();
+        PostOrCancel(types);
         if (Node() && !NodeIsListItem()) {
             auto* type = new TsoFileType(data);
             type->SetId(newId);
@@ -156,7 +150,7 @@ void TsoFileType::OpenProperties(QObject*) {
     types->setValue(fTypeName, values.typeName);
     types->setValue(fIconFileId, values.iconFileId);
     types->setValue(fIconIndex, values.iconIndex);
-    types->post();
+    PostOrCancel(types);
     if (Node() && !NodeIsListItem())
         Node()->setText(0, values.fileExt);
     // The heading's list shows this type by its extension.
@@ -175,13 +169,15 @@ void TsoFileType::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    addEntry(
-        *this, menu, "miAddCommand",
+    AddMenuEntry(
+        menu, QStringLiteral("miAddCommand"),
         GetText(QStringLiteral("AddCommand"), QStringLiteral("增加操作")), [this] { AddCommand(); },
-        CommonImages::FileTypeVerb);
-    addEntry(*this, menu, "miProperty",
-             GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
-             [this] { OpenProperties(nullptr); });
+        CommonImages::FileTypeVerb)
+        ->setEnabled(FileTypeEditors::HasVerbEditor());
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); })
+        ->setEnabled(FileTypeEditors::HasFileTypeEditor());
 }
 
 void TsoFileType::FillList(QTreeWidget* listView) {
@@ -220,7 +216,7 @@ int TsoFileType::AddCommand() {
     verbs->setValue(fParam, values.param);
     verbs->setValue(fIsDefault, values.isDefault);
     const int newId = verbs->asInteger(fId);
-    verbs->post();
+    PostOrCancel(verbs);
     RefreshListIfSelected();
     return newId;
 }
@@ -274,7 +270,7 @@ void TsoFileTypeCommand::OpenProperties(QObject*) {
     verbs->setValue(fFileId, values.fileId);
     verbs->setValue(fParam, values.param);
     verbs->setValue(fIsDefault, values.isDefault);
-    verbs->post();
+    PostOrCancel(verbs);
     TSetupObject::SetCaption(values.name);
 }
 
@@ -282,7 +278,8 @@ void TsoFileTypeCommand::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    addEntry(*this, menu, "miProperty",
-             GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
-             [this] { OpenProperties(nullptr); });
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); })
+        ->setEnabled(FileTypeEditors::HasVerbEditor());
 }

@@ -8,6 +8,7 @@
 #include "foldertreesync.h"
 #include "project/errors.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
 #include "projecttree.h"
@@ -113,12 +114,12 @@ void TsoFiles::BuildMenu(QMenu* menu) {
     menu->insertMenu(menu->actions().value(0), special);
     TFolderRules rules(SetupData());
     for (int tag = 1; tag <= SpecialFolderCount; ++tag) {
-        QAction* action =
-            special->addAction(folderIcon, SetupData().NamedLists().specialFolderName(tag));
-        action->setObjectName(QStringLiteral("miSpecialFolder") + QString::number(tag));
+        QAction* action = AddMenuEntry(
+            special, QStringLiteral("miSpecialFolder") + QString::number(tag),
+            SetupData().NamedLists().specialFolderName(tag), [this, tag] { AddSpecialFolder(tag); },
+            CommonImages::Folder);
         action->setData(tag);
         action->setEnabled(!rules.hasSpecialFolder(Id(), tag));
-        QObject::connect(action, &QAction::triggered, menu, [this, tag] { AddSpecialFolder(tag); });
     }
 }
 
@@ -161,8 +162,9 @@ QString TsoFolder::GetCaption() {
 }
 
 void TsoFolder::SetCaption(const QString& caption) {
-    TSetupObject::SetCaption(caption);
-    TFolderRules(SetupData()).renameFolder(Id(), caption);
+    const QString name = caption.trimmed(); // stored trimmed, as the folder dialog does
+    TSetupObject::SetCaption(name);
+    TFolderRules(SetupData()).renameFolder(Id(), name);
 }
 
 void TsoFolder::Attach(QTreeWidgetItem* node) {
@@ -249,7 +251,7 @@ void TsoFolder::OpenProperties(QObject*) {
         folders.cancel();
         return;
     }
-    folders.post();
+    PostOrCancel(folders);
     const bool topLevel = folders.asInteger(QStringLiteral("Parent_id")) == 0;
     const QString display = folders.asString(fDisplayName);
     TSetupObject::SetCaption(topLevel ? headingCaption(data, name, display) : display);
@@ -266,16 +268,13 @@ void TsoFolder::BuildMenu(QMenu* menu) {
     auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
     add->setObjectName(QStringLiteral("miAdd"));
     menu->addMenu(add);
-    const auto entry = [&](QMenu* m, const char* name, const char* key, const char* def,
-                           auto handler) {
-        QAction* action = m->addAction(GetText(QString::fromLatin1(key), QString::fromUtf8(def)));
-        action->setObjectName(QString::fromLatin1(name));
-        QObject::connect(action, &QAction::triggered, menu, handler);
-        return action;
+    const auto entry = [this](QMenu* m, const char* name, const char* key, const char* def,
+                              std::function<void()> handler, int image = -1) {
+        AddMenuEntry(m, QString::fromLatin1(name),
+                     GetText(QString::fromLatin1(key), QString::fromUtf8(def)), handler, image);
     };
-    entry(add, "miAddFolder", "Folder", "文件夹", [this] {
-        NewSubfolder();
-    })->setIcon(CommonImages::images().value(CommonImages::Folder));
+    entry(
+        add, "miAddFolder", "Folder", "文件夹", [this] { NewSubfolder(); }, CommonImages::Folder);
     entry(add, "miAddFile", "File", "文件", [this] { AddFiles(); });
     entry(add, "miSmartImport", "SmartImport", "智能导入", [this] { SmartImport(); });
     entry(add, "miAddShortcut", "Shortcut", "快捷方式", [this] { NewShortcut(); });

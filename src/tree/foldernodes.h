@@ -41,7 +41,8 @@ class TsoFolder : public TSetupObject {
     explicit TsoFolder(TSetupData& data, const QString& text = {});
 
     QString GetCaption() override;
-    // A custom top-level folder takes any text (a path); other folders refuse / \ : * ? " < > |
+    // Stores the text trimmed. A blank one is refused (BlankFolderNameError); a custom top-level
+    // folder takes any other text (a path); other folders refuse / \ : * ? " < > |
     // (FolderNameContainsWrongChar).
     void SetCaption(const QString& caption) override;
     // Images 3 / 2, Options 20 (top-level) or 31, and the subfolder nodes from the table.

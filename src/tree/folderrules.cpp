@@ -4,6 +4,7 @@
 #include "platform/fileattributes.h"
 #include "project/errors.h"
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
 
@@ -150,13 +151,28 @@ bool TFolderRules::isValidFolderName(const QString& name) {
 bool TFolderRules::renameFolder(int folderId, const QString& caption) {
     if (!locate(folders(), folderId))
         return false;
+    const QString name = caption.trimmed();
+    if (name.isEmpty())
+        throw EVexorError(text("BlankFolderNameError", "文件夹名称不能为空"));
     const bool custom = folders().asString(fName) == MacroCustom;
-    if (!custom && !isValidFolderName(caption))
+    if (!custom && !isValidFolderName(name))
         throw EVexorError(
             text("FolderNameContainsWrongChar", "文件夹名称不能包括以下字符:/\\:*?\"|<>"));
     folders().edit();
-    folders().setValue(fDisplayName, caption);
-    folders().post();
+    folders().setValue(fDisplayName, name);
+    PostOrCancel(folders());
+    return true;
+}
+
+bool TFolderRules::renameShortcut(int shortcutId, const QString& caption) {
+    if (!locate(shortcuts(), shortcutId))
+        return false;
+    const QString name = caption.trimmed();
+    if (name.isEmpty())
+        throw EVexorError(text("BlankNameError", "名称不能为空"));
+    shortcuts().edit();
+    shortcuts().setValue(fDisplayName, name);
+    PostOrCancel(shortcuts());
     return true;
 }
 
@@ -200,7 +216,7 @@ int TFolderRules::addSpecialFolder(int packageId, int tag,
     }
     if (macro == MacroInstall || macro == MacroCustom)
         t.setValue(fUninstallOption, 0);
-    t.post();
+    PostOrCancel(t);
     return t.asInteger(fId);
 }
 
@@ -238,7 +254,7 @@ int TFolderRules::addSubfolder(int parentId, const QString& name, int uninstallO
     t.setValue(fUninstallOption, uninstallOption);
     t.setValue(QStringLiteral("ReadOnly"), false);
     t.setValue(QStringLiteral("Hidden"), false);
-    t.post();
+    PostOrCancel(t);
     const int id = t.asInteger(fId);
     if (m_listener)
         m_listener->folderAdded(parentId, id);
@@ -280,12 +296,28 @@ bool TFolderRules::addFile(int folderId, const QString& path, bool caseInsensiti
         t.setValue(QStringLiteral("Uninstall"), true);
         t.setValue(QStringLiteral("ReplaceOption"), 0);
         t.setValue(QStringLiteral("register"), PeExports::registerOnInstall(path));
-        t.post();
+        PostOrCancel(t);
     } catch (const EVexorError&) {
         t.cancel();
         return false;
     }
     return true;
+}
+
+bool TFolderRules::otherFileHasPath(int folderId, const QString& path, int exceptFileId) const {
+    const TMemTable& t = files();
+    const int idAt = dataPosition(t, fId);
+    const int folderAt = dataPosition(t, fFolderId);
+    const int nameAt = dataPosition(t, fFileName);
+    if (idAt < 0 || folderAt < 0 || nameAt < 0)
+        return false;
+    bool found = false;
+    t.forEachRow([&](const std::vector<QVariant>& values) {
+        if (!found && intAt(values, folderAt) == folderId && intAt(values, idAt) != exceptFileId &&
+            values[size_t(nameAt)].toString() == path)
+            found = true;
+    });
+    return found;
 }
 
 int TFolderRules::addFiles(int folderId, const QStringList& paths) {
@@ -329,7 +361,7 @@ int TFolderRules::addShortcut(int folderId, const QString& displayName, int targ
     t.setValue(QStringLiteral("icon_index"), iconIndex);
     t.setValue(QStringLiteral("params"), params);
     t.setValue(QStringLiteral("URL"), url);
-    t.post();
+    PostOrCancel(t);
     return t.asInteger(fId);
 }
 
@@ -404,7 +436,7 @@ bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
             if (id != folderId && locate(folders(), id)) {
                 folders().edit();
                 folders().setValue(fPackageId, targetPackage);
-                folders().post();
+                PostOrCancel(folders());
             }
         }
     }
@@ -413,7 +445,7 @@ bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
     folders().edit();
     folders().setValue(fPackageId, targetPackage);
     folders().setValue(fParentId, targetFolderId);
-    folders().post();
+    PostOrCancel(folders());
     if (m_listener)
         m_listener->folderMoved(folderId, targetFolderId);
     return true;
@@ -501,9 +533,9 @@ void TFolderRules::copyFile(int fileId, int targetFolderId) {
     for (int i = 0; i < copied.size(); ++i)
         t.setValue(copied[i], values[i]);
     try {
-        t.post();
+        PostOrCancel(t);
     } catch (const EVexorError&) {
-        t.cancel();
+        // A row the table refuses is left out like a duplicate; the table stays usable.
     }
 }
 
@@ -516,7 +548,7 @@ bool TFolderRules::moveFile(int fileId, int targetFolderId) {
     locate(files(), fileId);
     files().edit();
     files().setValue(fFolderId, targetFolderId);
-    files().post();
+    PostOrCancel(files());
     return true;
 }
 
@@ -562,7 +594,7 @@ void TFolderRules::moveShortcut(int shortcutId, int targetFolderId) {
     }
     t.edit();
     t.setValue(fFolderId, targetFolderId);
-    t.post();
+    PostOrCancel(t);
 }
 
 void TFolderRules::deleteShortcut(int shortcutId) {
@@ -588,7 +620,7 @@ void TFolderRules::deleteFilesHeading(int packageId) {
     if (packages && locate(*packages, packageId)) {
         packages->edit();
         packages->setValue(QStringLiteral("Files"), false);
-        packages->post();
+        PostOrCancel(packages);
     }
 }
 

@@ -53,10 +53,14 @@ public:
     QString displayPath(int folderId) const;
     // Whether a subfolder name has none of / \ : * ? " < > |.
     static bool isValidFolderName(const QString& name);
-    // Stores a renamed folder's text in DisplayName. A custom top-level folder takes any text
-    // (it is a path); any other folder refuses the forbidden characters with
+    // Stores a renamed folder's text, trimmed, in DisplayName. Like the folder dialog it refuses
+    // a blank name (BlankFolderNameError); a custom top-level folder takes any other text (it is
+    // a path), any other folder refuses the forbidden characters with
     // FolderNameContainsWrongChar. False when the folder does not exist.
     bool renameFolder(int folderId, const QString& caption);
+    // Stores a renamed shortcut's text, trimmed, in DisplayName; like the shortcut dialog it
+    // refuses a blank name (BlankNameError). False when the shortcut does not exist.
+    bool renameShortcut(int shortcutId, const QString& caption);
 
     // --- Top-level folders -------------------------------------------------------------------
 
@@ -93,6 +97,10 @@ public:
     // The add-files command: each path in order, duplicates (any letter case) skipped.
     // Returns the number of rows added.
     int addFiles(int folderId, const QStringList& paths);
+    // Whether a file row of the folder other than `exceptFileId` has exactly this source path
+    // (the key of the Files table's unique index). Reads the rows without moving the cursor, so
+    // it may be asked while a row is being edited.
+    bool otherFileHasPath(int folderId, const QString& path, int exceptFileId) const;
 
     // --- Shortcuts ---------------------------------------------------------------------------
 

@@ -40,12 +40,12 @@ const TSoClass* TsoPackage::HeadingClass(int tag) {
         return &TsoFileTypes::StaticClass();
     case hODBC:
         return &TsoODBC::StaticClass();
+    // Runtimes, SQL Server databases and COM+ applications have no node classes yet: their
+    // headings (TsoRunTimes, TsoMSDatabases, TsoMTS) would offer nothing but an empty menu, so
+    // they are not shown and cannot be added. The package flags and rows are kept as they are.
     case hRunTimes:
-        return &TsoRunTimes::StaticClass();
     case hMSDatabases:
-        return &TsoMSDatabases::StaticClass();
     case hMTS:
-        return &TsoMTS::StaticClass();
     default:
         return nullptr;
     }

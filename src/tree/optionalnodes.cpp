@@ -91,7 +91,7 @@ void TsoOptionals::Paste(QObject* sender) {
         optionals->append();
         optionals->setValue(QStringLiteral("id"), e.id);
         optionals->setValue(QStringLiteral("ObjectType"), e.objectType);
-        optionals->post();
+        PostOrCancel(optionals);
     }
 }
 

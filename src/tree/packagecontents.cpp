@@ -1,6 +1,7 @@
 #include "packagecontents.h"
 
 #include "project/memtable.h"
+#include "project/rowlocate.h"
 #include "project/setupdata.h"
 
 #include "projectnodes.h"
@@ -122,7 +123,7 @@ void ClearHeadingFlag(TSetupData& data, int packageId, const QString& flag) {
         return;
     packages->edit();
     packages->setValue(flag, false);
-    packages->post();
+    PostOrCancel(packages);
 }
 
 void DeleteHeadings(TSetupData& data, int packageId) {

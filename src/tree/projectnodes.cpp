@@ -158,19 +158,15 @@ void TsoProject::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
     add->setObjectName(QStringLiteral("miAdd"));
-    QAction* package =
-        add->addAction(CommonImages::images().value(CommonImages::Folder),
-                       GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")));
-    package->setObjectName(QStringLiteral("miAddPackage"));
-    QObject::connect(package, &QAction::triggered, menu,
-                     [this] { RunGuarded([this] { AddPackage(); }); });
+    AddMenuEntry(
+        add, QStringLiteral("miAddPackage"),
+        GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")), [this] { AddPackage(); },
+        CommonImages::Folder);
     menu->insertMenu(menu->actions().value(0), add);
 
-    QAction* property =
-        menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
-    property->setObjectName(QStringLiteral("miProperty"));
-    QObject::connect(property, &QAction::triggered, menu,
-                     [this] { RunGuarded([this] { OpenProperties(nullptr); }); });
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); });
 }
 
 void TsoProject::AddPackage() {
@@ -212,7 +208,7 @@ void TsoPackage::SetCaption(const QString& caption) {
     TMemTable* packages = SetupData().Packages();
     packages->edit();
     packages->setValue(QStringLiteral("name"), caption);
-    packages->post();
+    PostOrCancel(packages);
 }
 
 void TsoPackage::SetId(qint32 id) {
@@ -283,19 +279,16 @@ bool TsoPackage::HasHeading(int tag) const {
 
 void TsoPackage::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
-    const QList<QIcon>& images = CommonImages::images();
 
     auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
     add->setObjectName(QStringLiteral("miAdd"));
     menu->addMenu(add);
     menu->addSeparator();
 
-    QAction* package =
-        add->addAction(images.value(CommonImages::Folder),
-                       GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")));
-    package->setObjectName(QStringLiteral("miAddPackage"));
-    QObject::connect(package, &QAction::triggered, menu,
-                     [this] { RunGuarded([this] { AddSubPackage(); }); });
+    AddMenuEntry(
+        add, QStringLiteral("miAddPackage"),
+        GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")),
+        [this] { AddSubPackage(); }, CommonImages::Folder);
 
     struct Entry {
         const char* key;
@@ -314,21 +307,18 @@ void TsoPackage::BuildMenu(QMenu* menu) {
     };
     for (int tag = hFiles; tag <= hMTS; ++tag) {
         const Entry& e = entries[tag - 1];
-        QAction* action = add->addAction(
-            images.value(e.image), GetText(QString::fromLatin1(e.key), QString::fromUtf8(e.def)));
-        action->setObjectName(QStringLiteral("miAdd") + HeadingFlag(tag));
+        QAction* action = AddMenuEntry(
+            add, QStringLiteral("miAdd") + HeadingFlag(tag),
+            GetText(QString::fromLatin1(e.key), QString::fromUtf8(e.def)),
+            [this, tag] { AddHeading(tag); }, e.image);
         action->setData(tag);
         action->setEnabled(HeadingClass(tag) && !HasHeading(tag));
-        QObject::connect(action, &QAction::triggered, menu,
-                         [this, tag] { RunGuarded([this, tag] { AddHeading(tag); }); });
     }
 
-    QAction* property =
-        menu->addAction(GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")));
-    property->setObjectName(QStringLiteral("miProperty"));
-    property->setEnabled(HasOption(SoOption::Rename));
-    QObject::connect(property, &QAction::triggered, menu,
-                     [this] { RunGuarded([this] { OpenProperties(nullptr); }); });
+    AddMenuEntry(menu, QStringLiteral("miProperty"),
+                 GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
+                 [this] { OpenProperties(nullptr); })
+        ->setEnabled(HasOption(SoOption::Rename));
 }
 
 bool TsoPackage::AddHeading(int tag) {
@@ -342,6 +332,7 @@ bool TsoPackage::AddHeading(int tag) {
     TMemTable* packages = data.Packages();
     packages->edit();
     packages->setValue(flag, true);
+    PostOrCancel(packages);
 
     if (tag == hODBC) {
         TMemTable* keys = data.RegistryKeys();
@@ -359,10 +350,9 @@ bool TsoPackage::AddHeading(int tag) {
             keys->setValue(QStringLiteral("name"), QString::fromLatin1(r.name));
             keys->setValue(QStringLiteral("isRoot"), true);
             keys->setValue(QStringLiteral("type"), r.type);
-            keys->post();
+            PostOrCancel(keys);
         }
     }
-    packages->post();
 
     addHeadingNode(*cls);
     Node()->setExpanded(true);
@@ -400,7 +390,7 @@ int TsoPackage::NewPackage(TSetupData& data, int parentId, QTreeWidgetItem* pare
         packages->cancel();
         return 0;
     }
-    packages->post();
+    PostOrCancel(packages);
     const int id = packages->asInteger(QStringLiteral("id"));
     const QString name = packages->asString(QStringLiteral("name"));
 
@@ -451,7 +441,7 @@ void TsoPackage::OpenProperties(QObject*) {
         packages->cancel();
         return;
     }
-    packages->post();
+    PostOrCancel(packages);
     if (Node())
         Node()->setText(0, packages->asString(QStringLiteral("name")));
     if (QTreeWidget* list = ListView()) {
@@ -533,7 +523,7 @@ void TsoPackage::MoveItem(TSetupData& data, int id, TSetupObject* target) {
     TMemTable* packages = data.Packages();
     packages->edit();
     packages->setValue(QStringLiteral("parent_id"), target->Id());
-    packages->post();
+    PostOrCancel(packages);
 
     TProjectTree* tree = TProjectTree::of(data);
     QTreeWidgetItem* targetNode = target->Node();

@@ -18,6 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 
+#include <memory>
+
 namespace {
 
 const char* const kTreeProperty = "vexorProjectTree";
@@ -332,7 +334,9 @@ QMenu* TProjectTree::CreateContextMenu(Side side, const QPoint& pos, QWidget* pa
     if (!obj)
         return nullptr;
 
-    auto* menu = new QMenu(parent ? parent : (side == Side::Tree ? m_treeView : m_listView));
+    auto owned =
+        std::make_unique<QMenu>(parent ? parent : (side == Side::Tree ? m_treeView : m_listView));
+    QMenu* menu = owned.get();
     obj->BuildMenu(menu);
     if (!menu->isEmpty())
         menu->addSeparator();
@@ -371,22 +375,27 @@ QMenu* TProjectTree::CreateContextMenu(Side side, const QPoint& pos, QWidget* pa
     paste->setEnabled(obj->HasOption(SoOption::Paste) && obj->CanPaste());
     connect(paste, &QAction::triggered, this,
             [this, obj] { guarded([&] { obj->Paste(nullptr); }); });
-    return menu;
+    return owned.release();
 }
 
 void TProjectTree::showContextMenu(Side side, const QPoint& pos) {
     QTreeWidget* view = side == Side::Tree ? m_treeView.data() : m_listView.data();
     if (!view)
         return;
-    QMenu* menu = CreateContextMenu(side, pos);
-    if (!menu)
-        return;
-    menu->exec(view->viewport()->mapToGlobal(pos));
-    delete menu;
     // Outside a menu the actions are always enabled: each object's own bits decide when they run.
-    for (QAction* a : {m_actCut.data(), m_actCopy.data(), m_actDelete.data()})
-        if (a)
-            a->setEnabled(true);
+    // The clean-up runs however the menu ends, so no error can leave them disabled.
+    struct Cleanup {
+        TProjectTree* tree;
+        ~Cleanup() {
+            for (QAction* a :
+                 {tree->m_actCut.data(), tree->m_actCopy.data(), tree->m_actDelete.data()})
+                if (a)
+                    a->setEnabled(true);
+        }
+    } cleanup{this};
+    std::unique_ptr<QMenu> menu(CreateContextMenu(side, pos));
+    if (menu)
+        menu->exec(view->viewport()->mapToGlobal(pos));
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -483,23 +492,47 @@ bool TProjectTree::CanRename(const QTreeWidget* view, const QTreeWidgetItem* ite
     return false;
 }
 
+QTreeWidgetItem* TProjectTree::firstElementOf(QTreeWidget* view, const TSetupObject* obj) {
+    if (!view || !obj)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if (TSetupObject::objectOf(*it) == obj)
+            return *it;
+    return nullptr;
+}
+
 void TProjectTree::RenameFinished(QTreeWidget* view, QTreeWidgetItem* item, const QString& text) {
     TSetupObject* obj = TSetupObject::objectOf(item);
     if (!obj)
         return;
+    // SetCaption shows the new text on the tree node and the list item of the object before it
+    // writes the row; a refusal puts back what each of them showed.
+    struct Shown {
+        QTreeWidget* view;
+        QString text;
+    };
+    QList<Shown> shown;
+    for (QTreeWidget* v : {m_treeView.data(), m_listView.data()})
+        if (QTreeWidgetItem* element = firstElementOf(v, obj))
+            shown.append({v, element->text(0)});
     const QString before = item->text(0);
+    QString refusal;
     try {
         obj->SetCaption(text);
         if (view == m_treeView)
             emit NodeRenamed(item);
+        return;
     } catch (const EVexorError& e) {
-        if (view == m_treeView)
-            item->setText(0, obj->GetCaption());
-        else
-            item->setText(0, before);
-        if (ErrorDisplay)
-            ErrorDisplay(e.message());
+        refusal = e.message();
+    } catch (const std::exception& e) {
+        refusal = QString::fromLocal8Bit(e.what());
     }
+    for (const Shown& s : shown)
+        if (QTreeWidgetItem* element = firstElementOf(s.view, obj))
+            element->setText(0, s.text);
+    item->setText(0, view == m_treeView ? obj->GetCaption() : before);
+    if (ErrorDisplay)
+        ErrorDisplay(refusal);
 }
 
 // --- Drag and drop -----------------------------------------------------------------------------
@@ -631,6 +664,9 @@ bool TProjectTree::handleDragEvent(QTreeWidget* view, QEvent* event) {
     } catch (const EVexorError& e) {
         if (ErrorDisplay)
             ErrorDisplay(e.message());
+    } catch (const std::exception& e) {
+        if (ErrorDisplay)
+            ErrorDisplay(QString::fromLocal8Bit(e.what()));
     }
     if (event->type() == QEvent::DragEnter) {
         // Accept entering the view; each position is decided by the move events.
@@ -655,12 +691,17 @@ bool TProjectTree::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TProjectTree::guarded(const std::function<void()>& action) {
+    QString message;
     try {
         action();
+        return;
     } catch (const EVexorError& e) {
-        if (ErrorDisplay)
-            ErrorDisplay(e.message());
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
     }
+    if (ErrorDisplay)
+        ErrorDisplay(message);
 }
 
 // --- Shared list items -------------------------------------------------------------------------

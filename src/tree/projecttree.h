@@ -120,8 +120,9 @@ public:
     void ListDoubleClicked(QTreeWidgetItem* item);
     // Whether the element may be edited in place now.
     bool CanRename(const QTreeWidget* view, const QTreeWidgetItem* item) const;
-    // End of an in-place edit: runs the object's SetCaption. A refusal restores the old caption
-    // (GetCaption) and shows the error's message through ErrorDisplay.
+    // End of an in-place edit: runs the object's SetCaption. A refusal restores what the tree
+    // node and the list item of the object showed before (the edited tree node its GetCaption)
+    // and shows the error's message through ErrorDisplay.
     void RenameFinished(QTreeWidget* view, QTreeWidgetItem* item, const QString& text);
 
     // --- Drag and drop -----------------------------------------------------------------------
@@ -152,13 +153,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs a handler of a widget signal: an EVexorError is shown, never thrown into Qt.
+    // Runs a handler of a widget signal: an error (EVexorError or any standard exception) is
+    // shown, never thrown into Qt.
     void guarded(const std::function<void()>& action);
     void onCurrentChanged(QTreeWidgetItem* current);
     void showContextMenu(Side side, const QPoint& pos);
     void clipboardFrom(Side side, int operation);
     bool dropAllowed(Side source, QTreeWidget* targetView, QTreeWidgetItem* target);
     bool treeContains(const QTreeWidgetItem* item) const;
+    // The first element of the view (in order) bound to the object; null when none.
+    static QTreeWidgetItem* firstElementOf(QTreeWidget* view, const TSetupObject* obj);
     bool handleDragEvent(QTreeWidget* view, QEvent* event);
     void updateListIcons();
 

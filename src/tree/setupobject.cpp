@@ -287,15 +287,36 @@ QString TSetupObject::GetText(const QString& key, const QString& def) const {
 }
 
 void TSetupObject::RunGuarded(const std::function<void()>& action) const {
+    RunGuarded(m_setupData, action);
+}
+
+void TSetupObject::RunGuarded(TSetupData& data, const std::function<void()>& action) {
+    QString message;
     try {
         action();
+        return;
     } catch (const EVexorError& e) {
-        TProjectTree* tree = Tree();
-        if (tree && tree->ErrorDisplay)
-            tree->ErrorDisplay(e.message());
-        else
-            qWarning("%s", e.what());
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
     }
+    TProjectTree* tree = TProjectTree::of(data);
+    if (tree && tree->ErrorDisplay)
+        tree->ErrorDisplay(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+QAction* TSetupObject::AddMenuEntry(QMenu* menu, const QString& objectName, const QString& text,
+                                    const std::function<void()>& action, int image) const {
+    if (!menu)
+        return nullptr;
+    QAction* entry = image >= 0 ? menu->addAction(CommonImages::images().value(image), text)
+                                : menu->addAction(text);
+    entry->setObjectName(objectName);
+    QObject::connect(entry, &QAction::triggered, entry,
+                     [data = &m_setupData, action] { RunGuarded(*data, action); });
+    return entry;
 }
 
 void TSetupObject::RefreshListIfSelected() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QObject;
 class QTreeWidget;
@@ -244,9 +245,17 @@ public:
     QString GetText(const QString& key, const QString& def) const;
     // FillList of this object when its tree node is the selected node of the main tree.
     void RefreshListIfSelected();
-    // Runs a user command (a menu entry's handler): an EVexorError it throws is shown through
-    // the tree's ErrorDisplay instead of leaving the event loop.
+    // Runs a user command (a menu entry's handler): an error it throws (EVexorError or any
+    // standard exception) is shown through the document tree's ErrorDisplay instead of leaving
+    // the event loop. The static form touches no node object once the command has run, so the
+    // command may free the object that started it (a list refill frees list-only objects).
     void RunGuarded(const std::function<void()>& action) const;
+    static void RunGuarded(TSetupData& data, const std::function<void()>& action);
+    // Adds an entry named `objectName` to `menu` (the node's menu or one of its submenus) whose
+    // click runs `action` guarded, so that no error leaves the menu's event loop. `image` is an
+    // index of the common images (-1: no icon). Every entry of a node's menu is made by it.
+    QAction* AddMenuEntry(QMenu* menu, const QString& objectName, const QString& text,
+                          const std::function<void()>& action, int image = -1) const;
     // The standard "OBJECT_TYPE=<type>;ID=<id>" text of this object.
     QString StandardClipboardEntry() const;
 
