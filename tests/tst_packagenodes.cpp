@@ -404,23 +404,30 @@ private slots:
 
     void renamePackage_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("stored"); // empty: refused, the old name stays
         QTest::newRow("plain") << "Extras"
                                << "Extras";
-        QTest::newRow("blank") << ""
+        QTest::newRow("empty") << ""
                                << "";
+        QTest::newRow("blanks") << "   "
+                                << "";
         QTest::newRow("long") << QString(40, 'x') << QString(30, 'x');
     }
     void renamePackage() {
         QFETCH(QString, text);
         QFETCH(QString, stored);
         Fixture f;
+        QStringList errors;
+        f.view->ErrorDisplay = [&](const QString& m) { errors << m; };
         TsoPackage* p = f.newPackage("P", nullptr);
         f.view->SelectNode(p->Node());
         QVERIFY(f.view->CanRename(&f.tree, p->Node()));
         f.view->RenameFinished(&f.tree, p->Node(), text);
-        QCOMPARE(p->GetCaption(), stored);
-        QCOMPARE(p->Node()->text(0), text);
+        const bool refused = stored.isEmpty();
+        QCOMPARE(p->GetCaption(), refused ? QString("P") : stored);
+        QCOMPARE(p->Node()->text(0), refused ? QString("P") : text);
+        QCOMPARE(f.data().Packages()->state(), TMemTable::State::Browse);
+        QCOMPARE(errors, refused ? QStringList{"名称不能为空"} : QStringList{});
     }
 
     void defaultPackageIsFixed() {

@@ -5,6 +5,7 @@
 #include "editors/editors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
+#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
@@ -205,6 +206,10 @@ void TsoPackage::SetCaption(const QString& caption) {
     TSetupObject::SetCaption(caption);
     if (!LocateRow(SetupData(), Id()))
         return;
+    // Refused like the package dialog refuses it: a blank name is no name.
+    if (caption.trimmed().isEmpty())
+        throw EVexorError(
+            GetText(QStringLiteral("BlankNameError"), QStringLiteral("名称不能为空")));
     TMemTable* packages = SetupData().Packages();
     packages->edit();
     packages->setValue(QStringLiteral("name"), caption);
