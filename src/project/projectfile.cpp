@@ -135,6 +135,12 @@ double TProjectFile::versionNumber(const QString& text) {
     return v;
 }
 
+bool TProjectFile::isWritableVersion(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && v >= AuxTextVersion;
+}
+
 void TProjectFile::save(QIODevice& out) {
     TSetupData& d = m_data;
     d.SetParam(QString::fromLatin1(MaxIdParam), QString::number(d.IdCounter()));
