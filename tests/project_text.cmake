@@ -6,3 +6,4 @@ vexor_add_test(NAME tst_specialfolders SOURCES tst_specialfolders.cpp LIBS vexor
 vexor_add_test(NAME tst_global SOURCES tst_global.cpp LIBS vexor_project)
 vexor_add_test(NAME tst_inifile SOURCES tst_inifile.cpp LIBS vexor_project)
 vexor_add_test(NAME tst_settings SOURCES tst_settings.cpp LIBS vexor_project)
+vexor_add_test(NAME tst_textfile SOURCES tst_textfile.cpp LIBS vexor_project)

@@ -106,6 +106,14 @@ private slots:
         QTest::newRow("AlwaysCover") << "AlwaysCover" << QStringLiteral(u"全部覆盖");
         QTest::newRow("Today") << "Today" << QStringLiteral(u"今天");
         QTest::newRow("Clear") << "Clear" << QStringLiteral(u"清除");
+        QTest::newRow("KeyViolation")
+            << "KeyViolation" << QStringLiteral(u"键值重复：<TABLE> 中已有 <FIELDS> 相同的行。");
+        QTest::newRow("TableNotEditing")
+            << "TableNotEditing" << QStringLiteral(u"<TABLE>：数据集不在编辑或插入状态");
+        QTest::newRow("InterVersionUnusable")
+            << "InterVersionUnusable"
+            << QStringLiteral(u"“<FILE>”中的 InterVersion 值“<VALUE>”不可用（必须是不小于 51130 "
+                              u"的数字），改用内置格式版本 <VERSION>");
     }
 
     void chineseDefaults() {

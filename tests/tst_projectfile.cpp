@@ -1,3 +1,4 @@
+#include "project/ansicodec.h"
 #include "project/dmmain.h"
 #include "project/errors.h"
 #include "project/memtable.h"
@@ -81,6 +82,51 @@ QByteArray rebuild(const QList<QByteArray>& parts) {
     QByteArray out;
     for (const QByteArray& p : parts)
         out += section(p);
+    return out;
+}
+
+// The listing of the stored tables in docs/project-file.md, made from the program's own table
+// definitions: section, field order, name, type with its stored code, stored size.
+QString storedTablesListing(TdmMain& dm) {
+    const auto typeText = [](TFieldType t) {
+        switch (t) {
+        case TFieldType::Integer:
+            return QStringLiteral("Integer (1)");
+        case TFieldType::Boolean:
+            return QStringLiteral("Boolean (2)");
+        case TFieldType::String:
+            return QStringLiteral("String (3)");
+        case TFieldType::Memo:
+            return QStringLiteral("Memo (4)");
+        }
+        return QString();
+    };
+    QString out;
+    const QList<TMemTable*> tables = dm.SetupData().ProjectTables();
+    for (int i = 0; i < tables.size(); ++i) {
+        const TMemTable& t = *tables[i];
+        out += QStringLiteral("\n### Section %1: `%2`\n\n").arg(4 + i).arg(t.name());
+        out += QStringLiteral("| # | field | type (code) | size |\n|---|---|---|---|\n");
+        int n = 0;
+        for (int fi : t.dataFieldIndexes()) {
+            const TFieldDef& f = t.fieldDefs()[fi];
+            out += QStringLiteral("| %1 | `%2` | %3 | %4 |\n")
+                       .arg(n++)
+                       .arg(f.name, typeText(f.type))
+                       .arg(f.size);
+        }
+        QStringList lookups;
+        for (const TFieldDef& f : t.fieldDefs())
+            if (f.lookup)
+                lookups << QStringLiteral("`%1`").arg(f.name);
+        if (!lookups.isEmpty())
+            out += QStringLiteral("\nNot stored (lookup fields): %1.\n").arg(lookups.join(", "));
+        for (const TIndexDef& ix : t.indexDefs())
+            if (ix.unique)
+                out += QStringLiteral("\nUnique: no two rows with the same `%1` (compared "
+                                      "case-sensitively); a file that has two is refused.\n")
+                           .arg(QString(ix.fields).replace(';', QStringLiteral("` + `")));
+    }
     return out;
 }
 
@@ -354,6 +400,109 @@ private slots:
         }
         QVERIFY(b.SetupData().Modified());
         QCOMPARE(saved(b.SetupData()), before);
+    }
+
+    // Line breaks of every kind inside a parameter value are kept as "<BR>": the parameter
+    // section reads back as the same lines, and a value cannot add parameters of its own.
+    void parameterLineBreaksRoundTrip_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("setupParams"); // read back through SetupParams()
+        QTest::newRow("CR LF") << "Title=A\r\nColor=b"
+                               << "Title=A\r\nColor=b";
+        QTest::newRow("LF") << "Title=A\nColor=b"
+                            << "Title=A\r\nColor=b";
+        QTest::newRow("CR") << "Title=A\rColor=b"
+                            << "Title=A\r\nColor=b";
+        QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re"
+                               << "a\r\nb\r\nc\r\nd\r\n\r\ne";
+        QTest::newRow("ends in a break") << "Title=A\n"
+                                         << "Title=A\r\n";
+        QTest::newRow("injected MAX_ID") << "x\nMAX_ID=5\rVEXOR_VERSION=1.00"
+                                         << "x\r\nMAX_ID=5\r\nVEXOR_VERSION=1.00";
+    }
+    void parameterLineBreaksRoundTrip() {
+        QFETCH(QString, value);
+        QFETCH(QString, setupParams);
+        TdmMain a;
+        makeSample(a);
+        TSetupData& d = a.SetupData();
+        d.SetSetupParams(value); // e.g. a setup component printing LF line ends
+        d.SetProductName(value); // e.g. a pasted product name
+        d.SetParam("Comments", value);
+        for (const QString& line : d.Params().lines()) {
+            QVERIFY2(!line.contains(u'\r') && !line.contains(u'\n'), qPrintable(line));
+        }
+        QCOMPARE(d.SetupParams(), setupParams);
+
+        const QByteArray image = saved(d);
+        const QList<QByteArray> parts = sections(image);
+        QCOMPARE(parts[1], setupParams.toLatin1());
+        const QStringList written =
+            AnsiCodec::decode(parts[0]).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(written, d.Params().lines());
+        QCOMPARE(written.filter(QRegularExpression("^MAX_ID=")), QStringList{"MAX_ID=1012"});
+        QCOMPARE(written.filter(QRegularExpression("^VEXOR_VERSION=")),
+                 QStringList{"VEXOR_VERSION=261216"});
+
+        TdmMain b;
+        load(b.SetupData(), image);
+        QCOMPARE(b.SetupData().Params().lines(), d.Params().lines());
+        QCOMPARE(b.SetupData().IdCounter(), 1012);
+        QCOMPARE(b.SetupData().SetupParams(), setupParams);
+        QCOMPARE(b.SetupData().ProductName(), d.ProductName());
+        QCOMPARE(b.SetupData().AuxText(), QString::fromUtf8("辅助文本"));
+        QCOMPARE(saved(b.SetupData()), image);
+    }
+
+    // A table section of length 0 stands for an empty table.
+    void zeroLengthTableSectionIsAnEmptyTable_data() {
+        QTest::addColumn<int>("table"); // position among the stored tables
+        QTest::newRow("cdPackage") << 0;
+        QTest::newRow("cdFile") << 2;
+        QTest::newRow("cdOptionals") << 10;
+        QTest::newRow("cdSQLDB") << 11;
+        QTest::newRow("cdMTSComponent") << 13;
+    }
+    void zeroLengthTableSectionIsAnEmptyTable() {
+        QFETCH(int, table);
+        TdmMain a;
+        makeSample(a);
+        const QList<TMemTable*> before = a.SetupData().ProjectTables();
+        QList<QByteArray> parts = sections(saved(a.SetupData()));
+        parts[3 + table].clear();
+
+        TdmMain b;
+        load(b.SetupData(), rebuild(parts));
+        const QList<TMemTable*> after = b.SetupData().ProjectTables();
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(after[i]->rowCount(), i == table ? 0 : before[i]->rowCount());
+        QCOMPARE(b.SetupData().IdCounter(), 1012);
+        QCOMPARE(b.SetupData().UninstallIcon().size(), 13);
+        QVERIFY(!b.SetupData().Modified());
+    }
+
+    // The field listing of docs/project-file.md is the program's: it cannot drift from the
+    // definitions. VEXOR_UPDATE_GOLDEN=1 rewrites it.
+    void documentedTablesMatchTheProgram() {
+        TdmMain dm;
+        const QString listing = storedTablesListing(dm);
+        QFile doc(QStringLiteral(VEXOR_SOURCE_DIR "/docs/project-file.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(doc.readAll());
+        doc.close();
+        const QString begin = QStringLiteral("<!-- BEGIN stored tables -->\n");
+        const QString end = QStringLiteral("<!-- END stored tables -->");
+        const qsizetype from = text.indexOf(begin);
+        const qsizetype to = text.indexOf(end);
+        QVERIFY(from >= 0 && to > from);
+        const qsizetype start = from + begin.size();
+        if (qEnvironmentVariableIsSet("VEXOR_UPDATE_GOLDEN")) {
+            text.replace(start, to - start, listing + QLatin1Char('\n'));
+            QVERIFY(doc.open(QIODevice::WriteOnly));
+            doc.write(text.toUtf8());
+            doc.close();
+        }
+        QCOMPARE(text.mid(start, to - start), listing + QLatin1Char('\n'));
     }
 
     void missingFileFails() {

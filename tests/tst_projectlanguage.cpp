@@ -1,9 +1,12 @@
 #include "project/dmmain.h"
 #include "project/errors.h"
 #include "project/memtable.h"
+#include "project/projectfileformat.h"
 #include "project/projectview.h"
 #include "project/setupdata.h"
+#include "project/tablesnapshot.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,8 +20,7 @@ struct CountingView : TProjectView {
     QString packagePath(int) const override { return {}; }
 };
 
-void writeLanguage(const QString& path, const QString& body, int fontSize = 9)
-{
+void writeLanguage(const QString& path, const QString& body, int fontSize = 9) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("\xEF\xBB\xBF");
@@ -29,14 +31,41 @@ void writeLanguage(const QString& path, const QString& body, int fontSize = 9)
     f.write(body.toUtf8());
 }
 
+QString shippedLanguage(const char* name) {
+    return QStringLiteral(VEXOR_SOURCE_DIR "/languages/") + QLatin1String(name);
+}
+
+QByteArray saved(TSetupData& d) {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    d.SaveToStream(b);
+    return b.data();
+}
+
+void load(TSetupData& d, const QByteArray& image) {
+    QBuffer b;
+    b.setData(image);
+    b.open(QIODevice::ReadOnly);
+    d.LoadFromStream(b);
+}
+
+// The message of the error that `action` throws.
+template <typename Action> QString errorOf(Action action) {
+    try {
+        action();
+    } catch (const EVexorError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
 } // namespace
 
 class TstProjectLanguage : public QObject {
     Q_OBJECT
 
 private slots:
-    void languageChangeRebuildsOpenProjectInNewLanguage()
-    {
+    void languageChangeRebuildsOpenProjectInNewLanguage() {
         QTemporaryDir dir;
         const QString en = dir.filePath("en.txt");
         writeLanguage(en, "DeleteEmtyFolderOnly=Empty folders only\r\nNeverDelete=Never\r\n"
@@ -82,8 +111,7 @@ private slots:
         QVERIFY(!d.Modified());
     }
 
-    void noReloadWithoutOpenProjectAndMissingFileIgnored()
-    {
+    void noReloadWithoutOpenProjectAndMissingFileIgnored() {
         QTemporaryDir dir;
         const QString en = dir.filePath("en.txt");
         writeLanguage(en, "MyApplication=My Application\r\nDefaultPackage=Default package\r\n");
@@ -101,8 +129,7 @@ private slots:
         QCOMPARE(dm.cdPackage.asString("name"), QStringLiteral("Default package"));
     }
 
-    void brokenLanguageFileFailsAndKeepsDictionary()
-    {
+    void brokenLanguageFileFailsAndKeepsDictionary() {
         QTemporaryDir dir;
         const QString good = dir.filePath("good.txt");
         writeLanguage(good, "Today=Today\r\n");
@@ -119,8 +146,7 @@ private slots:
         QCOMPARE(d.GetText("Today", "x"), QStringLiteral("Today"));
     }
 
-    void settingsRoundTripThroughTheDocument()
-    {
+    void settingsRoundTripThroughTheDocument() {
         QTemporaryDir program;
         QVERIFY(QDir(program.path()).mkpath("Languages"));
         writeLanguage(program.filePath("Languages/Chinese(simplified).txt"), "Today=今天\r\n");
@@ -152,6 +178,131 @@ private slots:
         QCOMPARE(d.DictionaryFile(), english);
         QCOMPARE(d.OutputRootFolder(), QStringLiteral("/srv/out"));
         QCOMPARE(d.GetText("Today", "x"), QStringLiteral("Today"));
+    }
+
+    // A Vexor.ini version that the program could not read back from its own files is replaced
+    // by the built-in one, with a warning in the user's language on the terminal.
+    void unusableInterVersionFallsBackWithAWarning_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("not a number") << "new" << ProjectFileFormat::FallbackVersion << true;
+        QTest::newRow("below 51130") << "051129" << ProjectFileFormat::FallbackVersion << true;
+        QTest::newRow("1.01") << "1.01" << ProjectFileFormat::FallbackVersion << true;
+        QTest::newRow("date with text") << "261216b" << ProjectFileFormat::FallbackVersion << true;
+        QTest::newRow("51130") << "051130"
+                               << "051130" << false;
+        QTest::newRow("later") << "270101"
+                               << "270101" << false;
+    }
+    void unusableInterVersionFallsBackWithAWarning() {
+        QFETCH(QString, value);
+        QFETCH(QString, used);
+        QFETCH(bool, warned);
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath("Languages"));
+        const QString english = program.filePath("Languages/English.txt");
+        QVERIFY(QFile::copy(shippedLanguage("English.txt"), english));
+        {
+            QFile ini(program.filePath("Vexor.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Info]\r\nInterVersion=" + value.toLatin1() + "\r\n");
+            QFile config(program.filePath("Config.ini"));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("[Options]\r\nDictionaryFile=" + english.toUtf8() + "\r\n");
+        }
+        TdmMain dm;
+        TSetupData& d = dm.SetupData();
+        d.Settings().setProgramFolder(program.path());
+        d.Settings().setConfigFolder(program.path());
+        if (warned)
+            QTest::ignoreMessage(
+                QtWarningMsg, qPrintable(QStringLiteral("InterVersion \"%1\" in \"%2\" cannot be "
+                                                        "used (it must be a number of at least "
+                                                        "51130); the built-in format version %3 "
+                                                        "is used instead")
+                                             .arg(value, program.filePath("Vexor.ini"), used)));
+        else
+            QTest::failOnWarning(QRegularExpression(".*"));
+        d.LoadSettings();
+        QCOMPARE(d.DictionaryFile(), english);
+        QCOMPARE(d.InterVersion(), used);
+
+        // What the program saves, it opens again.
+        d.NewProject();
+        const QByteArray image = saved(d);
+        TdmMain other;
+        load(other.SetupData(), image);
+        QCOMPARE(other.SetupData().Param("VEXOR_VERSION"), used);
+        QCOMPARE(other.SetupData().ProductName(), d.ProductName());
+    }
+
+    // The table engine's messages come from the dictionary like every other text.
+    void tableMessagesFollowTheDictionary_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("keyViolation");
+        QTest::addColumn<QString>("notEditing");
+        QTest::addColumn<QString>("fieldNotFound");
+        QTest::newRow("Chinese") << shippedLanguage("Chinese(simplified).txt")
+                                 << QStringLiteral(
+                                        u"键值重复：cdFile 中已有 folder_id, file_name 相同的行。")
+                                 << QStringLiteral(u"cdFile：数据集不在编辑或插入状态")
+                                 << QStringLiteral(u"cdFolder：找不到字段“nosuch”");
+        QTest::newRow("English")
+            << shippedLanguage("English.txt")
+            << "Key violation: cdFile already has a row with the same folder_id, file_name."
+            << "cdFile: dataset not in edit or insert mode"
+            << "cdFolder: field 'nosuch' not found";
+    }
+    void tableMessagesFollowTheDictionary() {
+        QFETCH(QString, file);
+        QFETCH(QString, keyViolation);
+        QFETCH(QString, notEditing);
+        QFETCH(QString, fieldNotFound);
+        TdmMain dm;
+        TSetupData& d = dm.SetupData();
+        d.LoadDictionary(file);
+        QCOMPARE(d.DictionaryFile(), file);
+        d.NewProject();
+        const auto addFile = [&] {
+            dm.cdFile.append();
+            dm.cdFile.setValue("folder_id", 1002);
+            dm.cdFile.setValue("file_name", "/src/a.txt");
+            dm.cdFile.post();
+        };
+        addFile();
+        QCOMPARE(errorOf(addFile), keyViolation);
+        dm.cdFile.cancel();
+        QCOMPARE(errorOf([&] { dm.cdFile.setValue("file_name", "/src/b.txt"); }), notEditing);
+        QCOMPARE(errorOf([&] { dm.cdFolder.value("nosuch"); }), fieldNotFound);
+
+        // A project file holding the same file twice is refused with the same message.
+        TMemTable twice("cdFile");
+        twice.setDefinitions({TFieldDef::integer("id"), TFieldDef::integer("folder_id"),
+                              TFieldDef::string("file_name", 1000)});
+        for (int id : {2001, 2002}) {
+            twice.append();
+            twice.setValue("id", id);
+            twice.setValue("folder_id", 1002);
+            twice.setValue("file_name", "/src/a.txt");
+            twice.post();
+        }
+        const QByteArray good = saved(d);
+        // Sections: 3 texts, then the tables; cdFile is the third table.
+        QList<QByteArray> parts;
+        for (qsizetype pos = 0; pos + 4 <= good.size();) {
+            const qint32 n = qFromLittleEndian<qint32>(good.constData() + pos);
+            parts << good.mid(pos + 4, n);
+            pos += 4 + n;
+        }
+        parts[3 + 2] = TableSnapshot::save(twice);
+        QByteArray bad;
+        for (const QByteArray& p : parts) {
+            QByteArray len(4, 0);
+            qToLittleEndian<qint32>(qint32(p.size()), len.data());
+            bad += len + p;
+        }
+        QCOMPARE(errorOf([&] { load(d, bad); }), keyViolation);
     }
 };
 

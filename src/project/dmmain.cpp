@@ -35,6 +35,11 @@ TdmMain::TdmMain()
     cdCommands.afterInsert = [this](TMemTable& table) { cdCommandsAfterInsert(table); };
 
     TSetupData& sd = *m_setupData;
+    for (TMemTable* t :
+         {&cdPackage, &cdFolder, &cdFile, &cdShortCut, &cdRegistryKey, &cdRegistryValue,
+          &cdCommands, &cdFileType, &cdFileTypeCommand, &cdSQLDB, &cdMTSApp, &cdMTSComponent,
+          &cdRunTimes, &cdOptionals, &cdSetups, &cdFolderUnInstOption, &cdFileReplace})
+        t->setDictionary(&sd.Dictionary());
     sd.SetPackages(&cdPackage);
     sd.SetFolders(&cdFolder);
     sd.SetFiles(&cdFile);

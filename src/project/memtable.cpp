@@ -1,6 +1,7 @@
 #include "memtable.h"
 
 #include "ansicodec.h"
+#include "dictionary.h"
 #include "errors.h"
 #include "textconvert.h"
 
@@ -169,8 +170,9 @@ void TMemTable::setDefinitions(const QList<TFieldDef>& fields, const QList<TInde
     for (int i = 0; i < fields.size(); ++i) {
         const QString key = fields[i].name.toLower();
         if (key.isEmpty() || m_fieldByName.contains(key))
-            throw EDatabaseError(QStringLiteral("Table %1: duplicate or empty field name \"%2\"")
-                                     .arg(m_name, fields[i].name));
+            throw EDatabaseError(message(QStringLiteral("TableBadFieldName"),
+                                         QStringLiteral(u"表 <TABLE> 的字段名“<FIELD>”重复或为空"),
+                                         {{u"<TABLE>", m_name}, {u"<FIELD>", fields[i].name}}));
         m_fieldByName.insert(key, i);
         if (!fields[i].lookup)
             m_slot[i] = m_dataFieldCount++;
@@ -188,8 +190,10 @@ void TMemTable::setDefinitions(const QList<TFieldDef>& fields, const QList<TInde
         for (const QString& f : def.fields.split(';', Qt::SkipEmptyParts)) {
             const int fi = fieldIndex(f.trimmed());
             if (fi < 0 || m_fields[fi].lookup)
-                throw EDatabaseError(QStringLiteral("Table %1: index %2 names unknown field \"%3\"")
-                                         .arg(m_name, def.name, f));
+                throw EDatabaseError(
+                    message(QStringLiteral("TableIndexUnknownField"),
+                            QStringLiteral(u"表 <TABLE> 的索引 <INDEX> 引用了未知字段“<FIELD>”"),
+                            {{u"<TABLE>", m_name}, {u"<INDEX>", def.name}, {u"<FIELD>", f}}));
             order->fields.push_back(fi);
             order->slotIdx.push_back(m_slot[fi]);
             order->types.push_back(m_fields[fi].type);
@@ -211,7 +215,7 @@ int TMemTable::fieldIndex(const QString& name) const {
 TField TMemTable::fieldByName(const QString& name) {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+        fieldNotFound(name);
     return TField(this, i);
 }
 
@@ -234,7 +238,9 @@ void TMemTable::setIndexName(const QString& indexName) {
             return;
         }
     }
-    throw EDatabaseError(QStringLiteral("%1: Index '%2' not found").arg(m_name, indexName));
+    throw EDatabaseError(message(QStringLiteral("TableIndexNotFound"),
+                                 QStringLiteral(u"<TABLE>：找不到索引“<INDEX>”"),
+                                 {{u"<TABLE>", m_name}, {u"<INDEX>", indexName}}));
 }
 
 void TMemTable::emptyTable() {
@@ -379,13 +385,16 @@ void TMemTable::ensureBrowse() {
 
 void TMemTable::requireEditing() const {
     if (m_state == State::Browse)
-        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+        throw EDatabaseError(message(QStringLiteral("TableNotEditing"),
+                                     QStringLiteral(u"<TABLE>：数据集不在编辑或插入状态"),
+                                     {{u"<TABLE>", m_name}}));
 }
 
 void TMemTable::requireRow() const {
     if (!m_current)
-        throw EDatabaseError(
-            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+        throw EDatabaseError(message(QStringLiteral("TableEmpty"),
+                                     QStringLiteral(u"<TABLE>：不能对空数据集执行此操作"),
+                                     {{u"<TABLE>", m_name}}));
 }
 
 void TMemTable::append() {
@@ -425,21 +434,21 @@ void TMemTable::eraseFromOrders(Row* row) {
     }
 }
 
-bool TMemTable::insertChecked(Row* row) {
+const TMemTable::Order* TMemTable::insertChecked(Row* row) {
     // Insert into every order; a unique order refuses a neighbour with the same key. On refusal
     // the row is taken out of the orders it already entered.
     size_t done = 0;
-    bool clash = false;
+    const Order* clash = nullptr;
     for (; done < m_orders.size(); ++done) {
         Order& o = *m_orders[done];
         // Rows mostly arrive in key order (appends, loads), so the end is tried first.
         const auto it = o.rows.insert(o.rows.end(), row);
         if (o.unique) {
             if (it != o.rows.begin() && o.compareKeys(**std::prev(it), *row) == 0)
-                clash = true;
+                clash = &o;
             const auto after = std::next(it);
             if (after != o.rows.end() && o.compareKeys(**after, *row) == 0)
-                clash = true;
+                clash = &o;
             if (clash) {
                 o.rows.erase(it);
                 break;
@@ -449,11 +458,39 @@ bool TMemTable::insertChecked(Row* row) {
     if (clash) {
         for (size_t i = 0; i < done; ++i)
             m_orders[i]->rows.erase(row);
-        return false;
+        return clash;
     }
     if (m_idSlot >= 0 && !isStoredNull(row->values[m_idSlot]))
         m_byId.emplace(intOf(row->values[m_idSlot]), row);
-    return true;
+    return nullptr;
+}
+
+QString TMemTable::message(const QString& key, const QString& def,
+                           std::initializer_list<std::pair<QStringView, QString>> tokens) const {
+    const QString text =
+        m_dictionary ? m_dictionary->getText(key, def) : TDictionary::expandLineBreaks(def);
+    return TDictionary::replaceTokens(text, tokens);
+}
+
+void TMemTable::fieldNotFound(const QString& field) const {
+    throw EDatabaseError(message(QStringLiteral("TableFieldNotFound"),
+                                 QStringLiteral(u"<TABLE>：找不到字段“<FIELD>”"),
+                                 {{u"<TABLE>", m_name}, {u"<FIELD>", field}}));
+}
+
+void TMemTable::fieldIndexOutOfRange() const {
+    throw EDatabaseError(message(QStringLiteral("TableFieldIndexOutOfRange"),
+                                 QStringLiteral(u"<TABLE>：字段序号超出范围"),
+                                 {{u"<TABLE>", m_name}}));
+}
+
+EDatabaseError TMemTable::keyViolation(const Order& order) const {
+    QStringList fields;
+    for (int fi : order.fields)
+        fields.append(m_fields[fi].name);
+    return EDatabaseError(message(QStringLiteral("KeyViolation"),
+                                  QStringLiteral(u"键值重复：<TABLE> 中已有 <FIELDS> 相同的行。"),
+                                  {{u"<TABLE>", m_name}, {u"<FIELDS>", fields.join(u", ")}}));
 }
 
 void TMemTable::post() {
@@ -461,10 +498,10 @@ void TMemTable::post() {
         return;
     if (m_state == State::Insert) {
         auto* row = new Row{m_nextSeq, std::move(m_buffer)};
-        if (!insertChecked(row)) {
+        if (const Order* clash = insertChecked(row)) {
             m_buffer = std::move(row->values);
             delete row;
-            throw EDatabaseError(QStringLiteral("Key violation."));
+            throw keyViolation(*clash);
         }
         ++m_nextSeq;
         ++m_rowCount;
@@ -472,10 +509,10 @@ void TMemTable::post() {
     } else {
         eraseFromOrders(m_current);
         std::swap(m_current->values, m_buffer);
-        if (!insertChecked(m_current)) {
+        if (const Order* clash = insertChecked(m_current)) {
             std::swap(m_current->values, m_buffer);
             insertIntoOrders(m_current);
-            throw EDatabaseError(QStringLiteral("Key violation."));
+            throw keyViolation(*clash);
         }
     }
     m_eof = m_bof = false;
@@ -563,7 +600,7 @@ QVariant TMemTable::coerce(int index, const QVariant& value) const {
 
 QVariant TMemTable::valueAt(int index) const {
     if (index < 0 || index >= m_fields.size())
-        throw EDatabaseError(QStringLiteral("%1: field index out of range").arg(m_name));
+        fieldIndexOutOfRange();
     if (m_state != State::Browse) {
         const int slot = m_slot[index];
         if (slot >= 0)
@@ -579,18 +616,19 @@ QVariant TMemTable::valueAt(int index) const {
 
 void TMemTable::setValueAt(int index, const QVariant& value) {
     if (index < 0 || index >= m_fields.size())
-        throw EDatabaseError(QStringLiteral("%1: field index out of range").arg(m_name));
+        fieldIndexOutOfRange();
     requireEditing();
     if (m_fields[index].lookup)
-        throw EDatabaseError(
-            QStringLiteral("%1: Field '%2' cannot be modified").arg(m_name, m_fields[index].name));
+        throw EDatabaseError(message(QStringLiteral("TableFieldReadOnly"),
+                                     QStringLiteral(u"<TABLE>：字段“<FIELD>”不能修改"),
+                                     {{u"<TABLE>", m_name}, {u"<FIELD>", m_fields[index].name}}));
     m_buffer[m_slot[index]] = coerce(index, value);
 }
 
 QVariant TMemTable::value(const QString& field) const {
     const int i = fieldIndex(field);
     if (i < 0)
-        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
+        fieldNotFound(field);
     return valueAt(i);
 }
 
@@ -613,7 +651,7 @@ bool TMemTable::isNull(const QString& field) const {
 void TMemTable::setValue(const QString& field, const QVariant& value) {
     const int i = fieldIndex(field);
     if (i < 0)
-        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
+        fieldNotFound(field);
     setValueAt(i, value);
 }
 
@@ -708,12 +746,13 @@ bool TMemTable::locate(const QString& fields, const QVariantList& values, bool c
     for (const QString& f : fields.split(';', Qt::SkipEmptyParts)) {
         const int i = fieldIndex(f.trimmed());
         if (i < 0)
-            throw EDatabaseError(
-                QStringLiteral("%1: Field '%2' not found").arg(m_name, f.trimmed()));
+            fieldNotFound(f.trimmed());
         idx.push_back(i);
     }
     if (idx.empty() || qsizetype(idx.size()) != values.size())
-        throw EDatabaseError(QStringLiteral("%1: Locate needs one value per field").arg(m_name));
+        throw EDatabaseError(message(QStringLiteral("TableLocateValues"),
+                                     QStringLiteral(u"<TABLE>：定位时每个字段需要一个值"),
+                                     {{u"<TABLE>", m_name}}));
 
     bool exact = false;
     std::vector<Row*> found = candidates(idx, values, caseInsensitive, exact);
@@ -801,13 +840,16 @@ std::vector<int> TMemTable::dataFieldIndexes() const {
 }
 
 void TMemTable::copyDefinitions(const TMemTable& other) {
+    m_dictionary = other.m_dictionary;
     setDefinitions(other.m_fields, other.m_indexDefs);
     setIndexName(other.m_activeIndexName);
 }
 
 void TMemTable::swapRows(TMemTable& other) {
     if (other.m_dataFieldCount != m_dataFieldCount || other.m_orders.size() != m_orders.size())
-        throw EDatabaseError(QStringLiteral("%1: rows of a different table layout").arg(m_name));
+        throw EDatabaseError(message(QStringLiteral("TableLayoutMismatch"),
+                                     QStringLiteral(u"<TABLE>：行来自结构不同的表"),
+                                     {{u"<TABLE>", m_name}}));
     ensureBrowse();
     other.ensureBrowse();
     // Orders carry their comparator state with them, so the order objects move as a whole;

@@ -8,12 +8,18 @@
 #include <QString>
 #include <QVariant>
 
+#include <QStringView>
+
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+class EDatabaseError;
+class TDictionary;
 class TMemTable;
 
 // A handle on one field of a table's current row (or its edit buffer).
@@ -58,6 +64,11 @@ public:
     TMemTable& operator=(const TMemTable&) = delete;
 
     const QString& name() const { return m_name; }
+
+    // The table's error messages are looked up in `dictionary` (may be null: the built-in
+    // Chinese texts), which must outlive the table. copyDefinitions() takes it over too.
+    void setDictionary(const TDictionary* dictionary) { m_dictionary = dictionary; }
+    const TDictionary* dictionary() const { return m_dictionary; }
 
     // Definitions. Changing them empties the table.
     void setDefinitions(const QList<TFieldDef>& fields, const QList<TIndexDef>& indexes = {});
@@ -168,7 +179,13 @@ private:
     void requireRow() const;
     void insertIntoOrders(Row* row);
     void eraseFromOrders(Row* row);
-    bool insertChecked(Row* row);
+    // Null when the row went in; else the unique order that refused it.
+    const Order* insertChecked(Row* row);
+    QString message(const QString& key, const QString& def,
+                    std::initializer_list<std::pair<QStringView, QString>> tokens) const;
+    [[noreturn]] void fieldNotFound(const QString& field) const;
+    [[noreturn]] void fieldIndexOutOfRange() const;
+    EDatabaseError keyViolation(const Order& order) const;
     Order& activeOrder() const;
     std::vector<Row*> candidates(const std::vector<int>& fields, const QVariantList& values,
                                  bool caseInsensitive, bool& exact) const;
@@ -177,6 +194,7 @@ private:
     void clearRows();
 
     QString m_name;
+    const TDictionary* m_dictionary = nullptr;
     QList<TFieldDef> m_fields;
     QList<TIndexDef> m_indexDefs;
     QHash<QString, int> m_fieldByName;

@@ -135,6 +135,12 @@ double TProjectFile::versionNumber(const QString& text) {
     return v;
 }
 
+bool TProjectFile::isWritableVersion(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && v >= AuxTextVersion;
+}
+
 void TProjectFile::save(QIODevice& out) {
     TSetupData& d = m_data;
     d.SetParam(QString::fromLatin1(MaxIdParam), QString::number(d.IdCounter()));
@@ -181,7 +187,10 @@ void TProjectFile::load(QIODevice& in) {
     for (int i = 0; i < tables.size(); ++i) {
         if (i == OptionalsTableIndex && version < OptionalsVersion)
             continue;
-        stored[size_t(i)] = std::make_unique<TStoredTable>(TableSnapshot::read(readSection(in)));
+        // A zero-length section stands for an empty table.
+        const QByteArray image = readSection(in);
+        stored[size_t(i)] = std::make_unique<TStoredTable>(
+            image.isEmpty() ? TStoredTable() : TableSnapshot::read(image));
     }
     const bool hasSetupIcon = paramOf(lines, QString::fromLatin1(SetupIconParam), &present) == "Y";
     const bool hasUninstallIcon =

@@ -27,6 +27,10 @@ public:
 
     // Format version as a number: "051130" is 51130, "1.01" is 1.01. Throws EConvertError.
     static double versionNumber(const QString& text);
+    // True when a file written with `text` as its format version can be read back whole: the
+    // text is a number of at least 51130, so that the reader takes the auxiliary text section
+    // that the writer always writes.
+    static bool isWritableVersion(const QString& text);
 
 private:
     TSetupData& m_data;

@@ -7,6 +7,27 @@ QStringView nameOf(const QString& line) {
 }
 } // namespace
 
+QString TProjectParams::encodeLineBreaks(const QString& value) {
+    if (!value.contains(u'\r') && !value.contains(u'\n'))
+        return value;
+    QString out;
+    out.reserve(value.size() + 16);
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\r') {
+            if (i + 1 < n && value.at(i + 1) == u'\n')
+                ++i;
+            out += LineBreak;
+        } else if (c == u'\n') {
+            out += LineBreak;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 int TProjectParams::indexOf(const QString& name) const {
     for (int i = 0; i < m_lines.size(); ++i)
         if (nameOf(m_lines[i]).compare(name, Qt::CaseInsensitive) == 0)
@@ -23,7 +44,8 @@ QString TProjectParams::value(const QString& name) const {
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-void TProjectParams::setValue(const QString& name, const QString& value) {
+void TProjectParams::setValue(const QString& name, const QString& text) {
+    const QString value = encodeLineBreaks(text);
     const int i = indexOf(name);
     if (value.isEmpty()) {
         if (i < 0)
@@ -44,7 +66,7 @@ void TProjectParams::setLines(const QStringList& lines) {
     m_lines.clear();
     for (const QString& l : lines)
         if (!l.isEmpty())
-            m_lines.append(l);
+            m_lines.append(encodeLineBreaks(l));
     changed();
 }
 

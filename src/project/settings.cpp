@@ -1,8 +1,11 @@
 #include "settings.h"
 
+#include "dictionary.h"
 #include "errors.h"
 #include "inifile.h"
 #include "platform/folders.h"
+#include "projectfile.h"
+#include "projectfileformat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +93,24 @@ void TSettings::load() {
     const TIniFile version(versionFileName(), m_dictionary);
     m_interVersion =
         version.readString(QStringLiteral("Info"), QStringLiteral("InterVersion"), QString());
+    m_rejectedInterVersion.clear();
+    if (!m_interVersion.isEmpty() && !TProjectFile::isWritableVersion(m_interVersion)) {
+        m_rejectedInterVersion = m_interVersion;
+        m_interVersion = QString::fromLatin1(ProjectFileFormat::FallbackVersion);
+    }
+}
+
+QString TSettings::interVersionWarning() const {
+    if (m_rejectedInterVersion.isEmpty())
+        return {};
+    const QString def = QStringLiteral(u"“<FILE>”中的 InterVersion 值“<VALUE>”不可用（必须是不小于 "
+                                       u"51130 的数字），改用内置格式版本 <VERSION>");
+    const QString text =
+        m_dictionary ? m_dictionary->getText(QStringLiteral("InterVersionUnusable"), def) : def;
+    return TDictionary::replaceTokens(text,
+                                      {{u"<FILE>", QDir::toNativeSeparators(versionFileName())},
+                                       {u"<VALUE>", m_rejectedInterVersion},
+                                       {u"<VERSION>", m_interVersion}});
 }
 
 void TSettings::save() const {

@@ -62,8 +62,14 @@ public:
     // Build into the output folder rather than asking for a setup file (default true).
     bool buildToOutputFolder() const { return m_buildToOutputFolder; }
     void setBuildToOutputFolder(bool build) { m_buildToOutputFolder = build; }
-    // The tool's format version from Vexor.ini; empty when missing.
+    // The tool's format version from Vexor.ini; empty when missing. A value that the program could
+    // not read back from its own files (not a number, or below 51130) is replaced by the built-in
+    // format version, and rejectedInterVersion() keeps the value of the file.
     const QString& interVersion() const { return m_interVersion; }
+    const QString& rejectedInterVersion() const { return m_rejectedInterVersion; }
+    // The warning about a rejected InterVersion, in the language of the dictionary; empty when
+    // the value was usable or missing.
+    QString interVersionWarning() const;
 
 private:
     void ensureConfigFolder() const;
@@ -77,4 +83,5 @@ private:
     bool m_openOutPutFolder = false;
     bool m_buildToOutputFolder = true;
     QString m_interVersion;
+    QString m_rejectedInterVersion;
 };

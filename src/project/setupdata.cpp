@@ -143,13 +143,12 @@ void TSetupData::SetProductName(const QString& value) {
 
 QString TSetupData::SetupParams() const {
     QString s = Param(QStringLiteral("SetupParams"));
-    s.replace(QLatin1String("<BR>"), QLatin1String("\r\n"));
+    s.replace(TProjectParams::LineBreak, QLatin1String("\r\n"));
     return s;
 }
 
 void TSetupData::SetSetupParams(const QString& value) {
-    QString stored = value;
-    stored.replace(QLatin1String("\r\n"), QLatin1String("<BR>"));
+    const QString stored = TProjectParams::encodeLineBreaks(value);
     if (stored == Param(QStringLiteral("SetupParams")))
         return;
     SetParam(QStringLiteral("SetupParams"), stored);

@@ -123,7 +123,7 @@ public:
     QString ProjectId() const { return Param(QStringLiteral("PROJECT_ID")); }
     void SetProjectId(const QString& v) { SetParam(QStringLiteral("PROJECT_ID"), v); }
 
-    // Stored with every CR LF as "<BR>".
+    // Stored with every line break (CR LF, LF or CR) as "<BR>"; read back with CR LF.
     QString SetupParams() const;
     void SetSetupParams(const QString& value);
 

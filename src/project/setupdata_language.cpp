@@ -1,5 +1,5 @@
-#include "dictionary.h"
 #include "ansicodec.h"
+#include "dictionary.h"
 #include "errors.h"
 #include "inifile.h"
 #include "memtable.h"
@@ -7,6 +7,7 @@
 #include "setupdata.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QFileInfo>
 
 #include "../platform/atomicfile.h"
@@ -71,13 +72,18 @@ void TSetupData::LoadSettings() {
     m_settings.load();
     m_interVersion = m_settings.interVersion();
     // The single-byte code page of the file formats: [Options] CodePage, default 936 (GBK).
-    const int codePage = TIniFile(m_settings.configFileName(), &m_dictionary)
-                             .readInteger(QStringLiteral("Options"), QStringLiteral("CodePage"), 936);
+    const int codePage =
+        TIniFile(m_settings.configFileName(), &m_dictionary)
+            .readInteger(QStringLiteral("Options"), QStringLiteral("CodePage"), 936);
     if (!AnsiCodec::setCodePage(codePage))
         AnsiCodec::setCodePage(936);
     LoadDictionary(m_settings.dictionaryFile());
     if (m_dictionary.fileName().isEmpty())
         LoadDictionary(TDictionary::defaultLanguageFile(m_settings.programFolder()));
+    // Said once the language is known.
+    const QString warning = m_settings.interVersionWarning();
+    if (!warning.isEmpty())
+        qWarning().noquote() << warning;
 }
 
 void TSetupData::SaveSettings() {

@@ -60,24 +60,45 @@ QByteArray readAll(const QString& fileName, const TDictionary* dictionary) {
                                                QStringLiteral(u"无法读取文件“<FILE>”：<REASON>")),
                                        {{u"<FILE>", fileName}, {u"<REASON>", file.errorString()}}));
     }
-    if (file.size() > MaxFileSize) {
-        throw EStreamError(
+    const auto tooLarge = [&] {
+        return EStreamError(
             TDictionary::replaceTokens(message(dictionary, QStringLiteral("FileTooLarge"),
                                                QStringLiteral(u"文件“<FILE>”太大，无法读取")),
                                        {{u"<FILE>", fileName}}));
-    }
-    QByteArray bytes = file.read(MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        throw EStreamError(
+    };
+    const auto readError = [&] {
+        return EStreamError(
             TDictionary::replaceTokens(message(dictionary, QStringLiteral("FileReadError"),
                                                QStringLiteral(u"无法读取文件“<FILE>”：<REASON>")),
                                        {{u"<FILE>", fileName}, {u"<REASON>", file.errorString()}}));
+    };
+    // Refused by its size before anything is read; then exactly what the file holds is read.
+    const qint64 size = file.size();
+    if (size > MaxFileSize)
+        throw tooLarge();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qsizetype have = 0;
+    while (have < bytes.size()) {
+        const qint64 got = file.read(bytes.data() + have, bytes.size() - have);
+        if (got < 0)
+            throw readError();
+        if (got == 0)
+            break; // it shrank meanwhile
+        have += qsizetype(got);
     }
-    if (bytes.size() > MaxFileSize) {
-        throw EStreamError(
-            TDictionary::replaceTokens(message(dictionary, QStringLiteral("FileTooLarge"),
-                                               QStringLiteral(u"文件“<FILE>”太大，无法读取")),
-                                       {{u"<FILE>", fileName}}));
+    bytes.truncate(have);
+    // A file that grew meanwhile (or that reports no size, as some system files do) is read on in
+    // pieces up to the limit.
+    char piece[16 * 1024];
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got < 0)
+            throw readError();
+        if (got == 0)
+            break;
+        if (bytes.size() + got > MaxFileSize)
+            throw tooLarge();
+        bytes.append(piece, qsizetype(got));
     }
     return bytes;
 }
