@@ -16,13 +16,16 @@
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -159,8 +162,9 @@ private slots:
                                 << true;
         QTest::newRow("no") << true << int(QMessageBox::No) << file << true << false << true;
         QTest::newRow("yes") << true << int(QMessageBox::Yes) << file << true << true << true;
+        // Nothing unsaved is dropped: the window stays open as it does for Cancel.
         QTest::newRow("yes, save dialog cancelled")
-            << true << int(QMessageBox::Yes) << none << true << false << true;
+            << true << int(QMessageBox::Yes) << none << false << false << true;
     }
     void closeAsksToSave() {
         QFETCH(bool, modified);
@@ -186,6 +190,109 @@ private slots:
             QCOMPARE(m_boxes.first().buttons,
                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         }
+    }
+
+    // New, Open and a recent file replace a modified project only after the save question of
+    // closing: Yes saves first, No discards, Cancel keeps everything; a save that fails or
+    // whose file dialog is cancelled keeps everything too. The boxes are real modal message
+    // boxes, answered from their own event loop.
+    void replacingAModifiedProjectAsksToSave_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveFile");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("saved");
+        const QString file = QStringLiteral("saved.vpr");
+        const QString badFile = QStringLiteral("missing-folder/saved.vpr");
+        for (const char* command : {"new", "open", "recent"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", command, name) << QString::fromLatin1(command);
+            };
+            row("yes") << int(QMessageBox::Yes) << file << true << true;
+            row("no") << int(QMessageBox::No) << file << true << false;
+            row("cancel") << int(QMessageBox::Cancel) << file << false << false;
+            row("yes, save dialog cancelled")
+                << int(QMessageBox::Yes) << QString() << false << false;
+            row("yes, save fails") << int(QMessageBox::Yes) << badFile << false << false;
+        }
+    }
+    void replacingAModifiedProjectAsksToSave() {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QString, saveFile);
+        QFETCH(bool, replaced);
+        QFETCH(bool, saved);
+        auto window = newWindow();
+        data().SetProductName(QStringLiteral("Other"));
+        saveAs(*window, QStringLiteral("other.vpr"));
+        window->actNew()->trigger();
+        QVERIFY(m_boxes.isEmpty());
+        data().SetProductName(QStringLiteral("Unsaved"));
+        QVERIFY(data().Modified());
+        const QString otherFile = path(QStringLiteral("other.vpr"));
+        FileDialogs::SetResponder([&](FileDialogs::Kind kind, const QString&) {
+            if (kind == FileDialogs::Kind::Open)
+                return otherFile;
+            return saveFile.isEmpty() ? QString() : path(saveFile);
+        });
+
+        // Real message boxes from here on.
+        Messages::SetResponder({});
+        struct Box {
+            QMessageBox::Icon icon;
+            QString text;
+        };
+        QList<Box> boxes;
+        QTimer answerer;
+        answerer.setInterval(10);
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxes << Box{box->icon(), box->text()};
+            const auto button = box->icon() == QMessageBox::Question
+                                    ? QMessageBox::StandardButton(answer)
+                                    : QMessageBox::Ok;
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        });
+        answerer.start();
+        if (command == "new")
+            window->actNew()->trigger();
+        else if (command == "open")
+            window->actOpen()->trigger();
+        else
+            window->miFileList()->actions().first()->trigger();
+        answerer.stop();
+
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.first().icon, QMessageBox::Question);
+        QCOMPARE(boxes.first().text, QString::fromUtf8("Unsaved 的修改还没有保存，是否保存？"));
+        // A failed save shows its error; nothing else is shown.
+        QCOMPARE(boxes.size(), saveFile.contains('/') ? 2 : 1);
+        if (boxes.size() == 2)
+            QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(QFile::exists(path(QStringLiteral("saved.vpr"))), saved);
+        if (replaced) {
+            const QString product =
+                command == "new" ? QString::fromUtf8("我的应用软件") : QStringLiteral("Other");
+            QCOMPARE(data().ProductName(), product);
+            QCOMPARE(window->CurrentFile(), command == "new" ? QString() : otherFile);
+            QVERIFY(!data().Modified());
+        } else {
+            QCOMPARE(data().ProductName(), QStringLiteral("Unsaved"));
+            QVERIFY(data().Modified());
+            QCOMPARE(window->CurrentFile(), QString());
+            QCOMPARE(window->windowTitle(), QStringLiteral("Vexor Installer  261216[Unsaved]"));
+        }
+        if (saved) {
+            // The saved file holds the unsaved project.
+            window->OpenProjectFile(path(QStringLiteral("saved.vpr")));
+            QCOMPARE(data().ProductName(), QStringLiteral("Unsaved"));
+        }
+        data().SetModified(false);
     }
 
     void failedSaveOnCloseKeepsTheWindowOpen() {
@@ -306,7 +413,8 @@ private slots:
         QCOMPARE(data().ProductName(), QStringLiteral("Still here"));
         QCOMPARE(window->RecentFiles()->files(), QStringList{path(QStringLiteral("kept.vpr"))});
 
-        // The window still works.
+        // The window still works (the unsaved change is discarded when asked).
+        m_answer = QMessageBox::No;
         window->actNew()->trigger();
         QCOMPARE(data().ProductName(), QString::fromUtf8("我的应用软件"));
         QCOMPARE(window->CurrentFile(), QString());

@@ -151,41 +151,34 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool TfmMain::QuerySaveProject() {
+    if (!m_data.Modified())
+        return true;
+    const QString question =
+        m_data.GetText(QStringLiteral("SaveProjectQuestion"),
+                       QString::fromUtf8("<PROJECT> 的修改还没有保存，是否保存？"));
+    const int at = question.indexOf(QLatin1String("<PROJECT>"));
+    const QString text = at < 0 ? question : QString(question).replace(at, 9, m_data.ProductName());
+    switch (Messages::Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: {
+        // Nothing is dropped unless it was saved: a failed save and a cancelled file dialog
+        // keep the project as it is.
+        bool saved = false;
+        command([&] { saved = SaveProject(); });
+        return saved;
+    }
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfmMain::closeEvent(QCloseEvent* event) {
     command([this] { m_recentFiles->Save(); });
-    if (m_data.Modified()) {
-        const QString question =
-            m_data.GetText(QStringLiteral("SaveProjectQuestion"),
-                           QString::fromUtf8("<PROJECT> 的修改还没有保存，是否保存？"));
-        const int at = question.indexOf(QLatin1String("<PROJECT>"));
-        const QString text =
-            at < 0 ? question : QString(question).replace(at, 9, m_data.ProductName());
-        switch (
-            Messages::Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-        case QMessageBox::Yes: {
-            // A cancelled file dialog saves nothing and the window still closes; a save that
-            // fails keeps the window open so that nothing is lost.
-            bool failed = false;
-            command([&] {
-                try {
-                    SaveProject();
-                } catch (...) {
-                    failed = true;
-                    throw;
-                }
-            });
-            if (failed) {
-                event->ignore();
-                return;
-            }
-            break;
-        }
-        case QMessageBox::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    if (!QuerySaveProject()) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

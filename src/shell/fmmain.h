@@ -72,6 +72,11 @@ public:
     bool SaveProject();
     // Asks for a file name and saves; false when cancelled.
     bool SaveProjectAs();
+    // Before a modified project is closed or replaced (new, open, a recent file): asks whether
+    // to save it. Yes saves, No discards, Cancel keeps everything. True when the caller may go
+    // on; false when the user cancelled, or the save failed (its error is shown) or its file
+    // dialog was cancelled. An unmodified project asks nothing.
+    bool QuerySaveProject();
 
     // Window caption "Vexor Installer  " + format version + "[" + product name + "]".
     QString Caption() const;
