@@ -13,6 +13,8 @@
 #include "editors/editors.h"
 #include "project/inifile.h"
 #include "project/look/uimaster.h"
+#include "project/namedlists.h"
+#include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 
@@ -20,9 +22,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,8 +112,9 @@ private slots:
         QVERIFY(!window->actSave()->isEnabled());
         QCOMPARE(window->ListView()->headerItem()->text(0), QString::fromUtf8("名称"));
         QCOMPARE(window->ListView()->columnWidth(0), 200);
-        QCOMPARE(window->ListView()->columnWidth(1), 100);
-        QCOMPARE(window->ListView()->columnWidth(2), 213);
+        // The type column is at least 100 wide; the data column takes the rest.
+        QVERIFY(window->ListView()->columnWidth(1) >= 100);
+        QVERIFY(window->ListView()->columnWidth(2) >= 213);
         QCOMPARE(window->ListView()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!window->miFileList()->menuAction()->isEnabled());
         QVERIFY(m_boxes.isEmpty());
@@ -517,6 +526,131 @@ private slots:
                               QStringLiteral("/Languages/Chinese(simplified).txt"));
         QCOMPARE(window->miFileList()->actions().first()->text(),
                  TRecentFiles::Caption(path(QStringLiteral("en.vpr"))));
+    }
+
+    // The title strip shows the selected node's caption: the project node's follows the
+    // product name the project dialog changes.
+    void titleStripFollowsTheProjectDialog() {
+        auto window = newWindow();
+        QTreeWidgetItem* projectNode = window->TreeView()->topLevelItem(0);
+        QVERIFY(projectNode);
+        window->ProjectTree()->SelectNode(projectNode);
+        QCOMPARE(window->LabelTitle()->text(), QString::fromUtf8("我的应用软件"));
+        Editors::SetDialogResponder([](QDialog& dialog) {
+            auto* product = dialog.findChild<QLineEdit*>(QStringLiteral("EditProductName"));
+            if (!product)
+                return false;
+            product->setText(QStringLiteral("Renamed Tool"));
+            return true;
+        });
+        window->ProjectTree()->TreeDoubleClicked();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(data().ProductName(), QStringLiteral("Renamed Tool"));
+        QCOMPARE(projectNode->text(0), QStringLiteral("Renamed Tool"));
+        QCOMPARE(window->LabelTitle()->text(), QStringLiteral("Renamed Tool"));
+
+        // With another node selected the strip keeps that node's caption.
+        QTreeWidgetItem* package = projectNode->child(0);
+        QVERIFY(package);
+        window->ProjectTree()->SelectNode(package);
+        data().SetProductName(QStringLiteral("Again"));
+        QCOMPARE(window->LabelTitle()->text(), package->text(0));
+    }
+
+    // The splitter between tree and list can be dragged; the tree's width is kept in
+    // Config.ini and comes back at the next start.
+    void treePaneWidthIsKept() {
+        int dragged = 0;
+        {
+            auto window = newWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QSplitter* splitter = window->Splitter();
+            const int before = splitter->sizes().value(0);
+            QVERIFY(before >= 230);
+            QSplitterHandle* handle = splitter->handle(1);
+            QVERIFY(handle);
+            const QPoint start(handle->width() / 2, handle->height() / 2);
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QTest::mouseMove(handle, start + QPoint(90, 0));
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(90, 0));
+            dragged = splitter->sizes().value(0);
+            QCOMPARE(dragged, before + 90);
+        }
+        const TIniFile config(data().Settings().configFileName());
+        QCOMPARE(config.readInteger(QStringLiteral("MainWindow"), QStringLiteral("TreeWidth"), 0),
+                 dragged);
+        auto window = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->Splitter()->sizes().value(0), dragged);
+    }
+
+    // In English the tree's captions are longer: the pane widens to show them whole.
+    void treePaneFitsTheCaptionsOfTheLanguage() {
+        auto window = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        data().LoadDictionary(programFolder() + QStringLiteral("/Languages/English.txt"));
+        auto* tree = static_cast<QAbstractItemView*>(window->TreeView());
+        QTRY_VERIFY2(tree->sizeHintForColumn(0) <= window->TreeView()->viewport()->width(),
+                     qPrintable(QStringLiteral("captions need %1, the pane shows %2")
+                                    .arg(tree->sizeHintForColumn(0))
+                                    .arg(window->TreeView()->viewport()->width())));
+    }
+
+    // The type column is as wide as its longest type name; the data column takes the rest of
+    // the list.
+    void listColumnsFitTheList() {
+        const QString source = path(QStringLiteral("source"));
+        for (const char* name : {"Tool.exe", "readme.txt", "index.html", "notes.md"}) {
+            QDir().mkpath(source);
+            QFile f(source + QLatin1Char('/') + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        auto window = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TNewProjectAnswers answers;
+        answers.sourceFolder = source;
+        answers.includeExtensions = false;
+        data().NewProject(answers, false);
+        const auto found = window->TreeView()->findItems(data().NamedLists().specialFolderName(1),
+                                                         Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        window->ProjectTree()->SelectNode(found.first());
+        QTreeWidget* list = window->ListView();
+        QCOMPARE(list->topLevelItemCount(), 5); // up one level and the four files
+        QCoreApplication::processEvents();
+
+        const QFontMetrics metrics(list->font());
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        int widest = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString type = list->topLevelItem(i)->text(1);
+            widest = std::max(widest, metrics.horizontalAdvance(type));
+            QVERIFY2(metrics.horizontalAdvance(type) + margins <= list->columnWidth(1),
+                     qPrintable(type));
+        }
+        if (widest + margins <= 100)
+            QSKIP("this machine names no file type longer than the default column");
+        // Given room, the data column takes all of it.
+        window->resize(1200, 600);
+        QTRY_COMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2),
+                     list->viewport()->width());
+        QVERIFY(list->columnWidth(2) > 213);
+    }
+
+    // The tool bar's images are all the same size, so their labels line up.
+    void toolButtonsLineUp() {
+        auto window = newWindow();
+        QList<QToolButton*> buttons;
+        for (const char* name :
+             {"BtnNew", "BtnOpen", "BtnSave", "BtnUtilities", "RzToolButton1", "BtnExit"}) {
+            auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->icon().actualSize(QSize(24, 24)), QSize(24, 24));
+            buttons << button;
+        }
+        for (QToolButton* button : buttons)
+            QCOMPARE(button->sizeHint().height(), buttons.first()->sizeHint().height());
     }
 
     void settingsAreWrittenWhenTheWindowGoes() {
