@@ -198,6 +198,7 @@ private slots:
         // A failing component is reported; the blank project is there all the same.
         QVERIFY(BuildFixture::writeFile(m_alpha + QStringLiteral("/log/fail"), "x"));
         data().SetProductName(QStringLiteral("Old"));
+        data().SetModified(false); // nothing to ask about
         window->actNew()->trigger();
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(m_errors.first().contains(QStringLiteral("server says no")));

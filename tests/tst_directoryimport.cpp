@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -426,6 +427,59 @@ private slots:
             shortcutsToApp += dm.cdShortCut.asInteger("target_id") == app ? 1 : 0;
         QCOMPARE(shortcutsToApp, 2);
         d.SetImporter(nullptr);
+    }
+
+    // The import folder as the wizard may hold it: relative to the working folder, with "."
+    // segments, doubled or trailing separators, ".." segments or through a link. The main
+    // program is found among the imported files all the same and gets its two shortcuts.
+    void wizardFindsTheMainProgramWhateverTheFolderSpelling_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("absolute") << QStringLiteral("<ROOT>/work/src");
+        QTest::newRow("relative") << QStringLiteral("work/src");
+        QTest::newRow("relative with dot") << QStringLiteral("./work/src");
+        QTest::newRow("dot segment") << QStringLiteral("<ROOT>/work/./src");
+        QTest::newRow("doubled separator") << QStringLiteral("<ROOT>/work//src");
+        QTest::newRow("relative, doubled separator") << QStringLiteral("work//src");
+        QTest::newRow("trailing separator") << QStringLiteral("<ROOT>/work/src/");
+        QTest::newRow("dot-dot segment") << QStringLiteral("<ROOT>/work/other/../src");
+        QTest::newRow("through a link") << QStringLiteral("<ROOT>/link/src");
+    }
+    void wizardFindsTheMainProgramWhateverTheFolderSpelling() {
+        QFETCH(QString, folder);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("work/src/App.exe"));
+        writeFile(tmp.filePath("work/src/readme.txt"));
+        QVERIFY(QDir().mkpath(tmp.filePath("work/other")));
+        QVERIFY(QFile::link(tmp.filePath("work"), tmp.filePath("link")));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(tmp.path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+
+        TdmMain dm;
+        TSetupData& d = dm.SetupData();
+        TTreeImporter importer(d);
+        d.SetImporter(&importer);
+        const auto detach = qScopeGuard([&] { d.SetImporter(nullptr); });
+        TNewProjectAnswers a;
+        a.productName = QStringLiteral("Tool");
+        a.sourceFolder = QString(folder).replace(QStringLiteral("<ROOT>"), tmp.path());
+        a.includeExtensions = false;
+        a.mainProgram = QStringLiteral("App.exe");
+        a.productMenu = true;
+        a.desktopShortcut = true;
+        d.NewProject(a, true);
+
+        QCOMPARE(dm.cdFile.rowCount(), 2);
+        int app = 0;
+        for (dm.cdFile.first(); !dm.cdFile.eof(); dm.cdFile.next())
+            if (QFileInfo(dm.cdFile.asString("file_name")).fileName() == "App.exe")
+                app = dm.cdFile.asInteger("id");
+        QVERIFY(app > 0);
+        QStringList targets;
+        for (dm.cdShortCut.first(); !dm.cdShortCut.eof(); dm.cdShortCut.next())
+            if (dm.cdShortCut.asInteger("target_id") == app)
+                targets << dm.cdShortCut.asString("DisplayName");
+        QCOMPARE(targets, (QStringList{"Tool", "Tool"}));
     }
 
     void wizardRegistryImportsAreNotAvailable() {

@@ -3,6 +3,7 @@
 #include "editorsfixture.h"
 #include "testpe.h"
 
+#include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "editors/fmcommand.h"
 #include "editors/fmfolder.h"
@@ -109,7 +110,8 @@ private slots:
                      child<QCheckBox>(d, "RzDBCheckBox1")->isChecked() &&
                      child<QCheckBox>(d, "RzDBCheckBox2")->isChecked() &&
                      !child<QCheckBox>(d, "RzDBCheckBox3")->isChecked();
-            RCOMPARE(child<QLineEdit>(d, "RzDBEdit1")->maxLength(), 30);
+            // 30 bytes of the ANSI code page, not 30 characters.
+            RCOMPARE(TByteLimitValidator::limitOf(child<QLineEdit>(d, "RzDBEdit1")), 30);
             child<QLineEdit>(d, "RzDBEdit1")->setText(typed);
             child<QCheckBox>(d, "RzDBCheckBox1")->setChecked(false);
             child<QCheckBox>(d, "RzDBCheckBox3")->setChecked(true);

@@ -13,16 +13,27 @@
 #include "editors/editors.h"
 #include "project/inifile.h"
 #include "project/look/uimaster.h"
+#include "project/namedlists.h"
+#include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -101,8 +112,9 @@ private slots:
         QVERIFY(!window->actSave()->isEnabled());
         QCOMPARE(window->ListView()->headerItem()->text(0), QString::fromUtf8("名称"));
         QCOMPARE(window->ListView()->columnWidth(0), 200);
-        QCOMPARE(window->ListView()->columnWidth(1), 100);
-        QCOMPARE(window->ListView()->columnWidth(2), 213);
+        // The type column is at least 100 wide; the data column takes the rest.
+        QVERIFY(window->ListView()->columnWidth(1) >= 100);
+        QVERIFY(window->ListView()->columnWidth(2) >= 213);
         QCOMPARE(window->ListView()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!window->miFileList()->menuAction()->isEnabled());
         QVERIFY(m_boxes.isEmpty());
@@ -159,8 +171,9 @@ private slots:
                                 << true;
         QTest::newRow("no") << true << int(QMessageBox::No) << file << true << false << true;
         QTest::newRow("yes") << true << int(QMessageBox::Yes) << file << true << true << true;
+        // Nothing unsaved is dropped: the window stays open as it does for Cancel.
         QTest::newRow("yes, save dialog cancelled")
-            << true << int(QMessageBox::Yes) << none << true << false << true;
+            << true << int(QMessageBox::Yes) << none << false << false << true;
     }
     void closeAsksToSave() {
         QFETCH(bool, modified);
@@ -186,6 +199,109 @@ private slots:
             QCOMPARE(m_boxes.first().buttons,
                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         }
+    }
+
+    // New, Open and a recent file replace a modified project only after the save question of
+    // closing: Yes saves first, No discards, Cancel keeps everything; a save that fails or
+    // whose file dialog is cancelled keeps everything too. The boxes are real modal message
+    // boxes, answered from their own event loop.
+    void replacingAModifiedProjectAsksToSave_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveFile");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("saved");
+        const QString file = QStringLiteral("saved.vpr");
+        const QString badFile = QStringLiteral("missing-folder/saved.vpr");
+        for (const char* command : {"new", "open", "recent"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", command, name) << QString::fromLatin1(command);
+            };
+            row("yes") << int(QMessageBox::Yes) << file << true << true;
+            row("no") << int(QMessageBox::No) << file << true << false;
+            row("cancel") << int(QMessageBox::Cancel) << file << false << false;
+            row("yes, save dialog cancelled")
+                << int(QMessageBox::Yes) << QString() << false << false;
+            row("yes, save fails") << int(QMessageBox::Yes) << badFile << false << false;
+        }
+    }
+    void replacingAModifiedProjectAsksToSave() {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QString, saveFile);
+        QFETCH(bool, replaced);
+        QFETCH(bool, saved);
+        auto window = newWindow();
+        data().SetProductName(QStringLiteral("Other"));
+        saveAs(*window, QStringLiteral("other.vpr"));
+        window->actNew()->trigger();
+        QVERIFY(m_boxes.isEmpty());
+        data().SetProductName(QStringLiteral("Unsaved"));
+        QVERIFY(data().Modified());
+        const QString otherFile = path(QStringLiteral("other.vpr"));
+        FileDialogs::SetResponder([&](FileDialogs::Kind kind, const QString&) {
+            if (kind == FileDialogs::Kind::Open)
+                return otherFile;
+            return saveFile.isEmpty() ? QString() : path(saveFile);
+        });
+
+        // Real message boxes from here on.
+        Messages::SetResponder({});
+        struct Box {
+            QMessageBox::Icon icon;
+            QString text;
+        };
+        QList<Box> boxes;
+        QTimer answerer;
+        answerer.setInterval(10);
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxes << Box{box->icon(), box->text()};
+            const auto button = box->icon() == QMessageBox::Question
+                                    ? QMessageBox::StandardButton(answer)
+                                    : QMessageBox::Ok;
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        });
+        answerer.start();
+        if (command == "new")
+            window->actNew()->trigger();
+        else if (command == "open")
+            window->actOpen()->trigger();
+        else
+            window->miFileList()->actions().first()->trigger();
+        answerer.stop();
+
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.first().icon, QMessageBox::Question);
+        QCOMPARE(boxes.first().text, QString::fromUtf8("Unsaved 的修改还没有保存，是否保存？"));
+        // A failed save shows its error; nothing else is shown.
+        QCOMPARE(boxes.size(), saveFile.contains('/') ? 2 : 1);
+        if (boxes.size() == 2)
+            QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(QFile::exists(path(QStringLiteral("saved.vpr"))), saved);
+        if (replaced) {
+            const QString product =
+                command == "new" ? QString::fromUtf8("我的应用软件") : QStringLiteral("Other");
+            QCOMPARE(data().ProductName(), product);
+            QCOMPARE(window->CurrentFile(), command == "new" ? QString() : otherFile);
+            QVERIFY(!data().Modified());
+        } else {
+            QCOMPARE(data().ProductName(), QStringLiteral("Unsaved"));
+            QVERIFY(data().Modified());
+            QCOMPARE(window->CurrentFile(), QString());
+            QCOMPARE(window->windowTitle(), QStringLiteral("Vexor Installer  261216[Unsaved]"));
+        }
+        if (saved) {
+            // The saved file holds the unsaved project.
+            window->OpenProjectFile(path(QStringLiteral("saved.vpr")));
+            QCOMPARE(data().ProductName(), QStringLiteral("Unsaved"));
+        }
+        data().SetModified(false);
     }
 
     void failedSaveOnCloseKeepsTheWindowOpen() {
@@ -306,7 +422,8 @@ private slots:
         QCOMPARE(data().ProductName(), QStringLiteral("Still here"));
         QCOMPARE(window->RecentFiles()->files(), QStringList{path(QStringLiteral("kept.vpr"))});
 
-        // The window still works.
+        // The window still works (the unsaved change is discarded when asked).
+        m_answer = QMessageBox::No;
         window->actNew()->trigger();
         QCOMPARE(data().ProductName(), QString::fromUtf8("我的应用软件"));
         QCOMPARE(window->CurrentFile(), QString());
@@ -409,6 +526,131 @@ private slots:
                               QStringLiteral("/Languages/Chinese(simplified).txt"));
         QCOMPARE(window->miFileList()->actions().first()->text(),
                  TRecentFiles::Caption(path(QStringLiteral("en.vpr"))));
+    }
+
+    // The title strip shows the selected node's caption: the project node's follows the
+    // product name the project dialog changes.
+    void titleStripFollowsTheProjectDialog() {
+        auto window = newWindow();
+        QTreeWidgetItem* projectNode = window->TreeView()->topLevelItem(0);
+        QVERIFY(projectNode);
+        window->ProjectTree()->SelectNode(projectNode);
+        QCOMPARE(window->LabelTitle()->text(), QString::fromUtf8("我的应用软件"));
+        Editors::SetDialogResponder([](QDialog& dialog) {
+            auto* product = dialog.findChild<QLineEdit*>(QStringLiteral("EditProductName"));
+            if (!product)
+                return false;
+            product->setText(QStringLiteral("Renamed Tool"));
+            return true;
+        });
+        window->ProjectTree()->TreeDoubleClicked();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(data().ProductName(), QStringLiteral("Renamed Tool"));
+        QCOMPARE(projectNode->text(0), QStringLiteral("Renamed Tool"));
+        QCOMPARE(window->LabelTitle()->text(), QStringLiteral("Renamed Tool"));
+
+        // With another node selected the strip keeps that node's caption.
+        QTreeWidgetItem* package = projectNode->child(0);
+        QVERIFY(package);
+        window->ProjectTree()->SelectNode(package);
+        data().SetProductName(QStringLiteral("Again"));
+        QCOMPARE(window->LabelTitle()->text(), package->text(0));
+    }
+
+    // The splitter between tree and list can be dragged; the tree's width is kept in
+    // Config.ini and comes back at the next start.
+    void treePaneWidthIsKept() {
+        int dragged = 0;
+        {
+            auto window = newWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QSplitter* splitter = window->Splitter();
+            const int before = splitter->sizes().value(0);
+            QVERIFY(before >= 230);
+            QSplitterHandle* handle = splitter->handle(1);
+            QVERIFY(handle);
+            const QPoint start(handle->width() / 2, handle->height() / 2);
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QTest::mouseMove(handle, start + QPoint(90, 0));
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(90, 0));
+            dragged = splitter->sizes().value(0);
+            QCOMPARE(dragged, before + 90);
+        }
+        const TIniFile config(data().Settings().configFileName());
+        QCOMPARE(config.readInteger(QStringLiteral("MainWindow"), QStringLiteral("TreeWidth"), 0),
+                 dragged);
+        auto window = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->Splitter()->sizes().value(0), dragged);
+    }
+
+    // In English the tree's captions are longer: the pane widens to show them whole.
+    void treePaneFitsTheCaptionsOfTheLanguage() {
+        auto window = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        data().LoadDictionary(programFolder() + QStringLiteral("/Languages/English.txt"));
+        auto* tree = static_cast<QAbstractItemView*>(window->TreeView());
+        QTRY_VERIFY2(tree->sizeHintForColumn(0) <= window->TreeView()->viewport()->width(),
+                     qPrintable(QStringLiteral("captions need %1, the pane shows %2")
+                                    .arg(tree->sizeHintForColumn(0))
+                                    .arg(window->TreeView()->viewport()->width())));
+    }
+
+    // The type column is as wide as its longest type name; the data column takes the rest of
+    // the list.
+    void listColumnsFitTheList() {
+        const QString source = path(QStringLiteral("source"));
+        for (const char* name : {"Tool.exe", "readme.txt", "index.html", "notes.md"}) {
+            QDir().mkpath(source);
+            QFile f(source + QLatin1Char('/') + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        auto window = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TNewProjectAnswers answers;
+        answers.sourceFolder = source;
+        answers.includeExtensions = false;
+        data().NewProject(answers, false);
+        const auto found = window->TreeView()->findItems(data().NamedLists().specialFolderName(1),
+                                                         Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        window->ProjectTree()->SelectNode(found.first());
+        QTreeWidget* list = window->ListView();
+        QCOMPARE(list->topLevelItemCount(), 5); // up one level and the four files
+        QCoreApplication::processEvents();
+
+        const QFontMetrics metrics(list->font());
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        int widest = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString type = list->topLevelItem(i)->text(1);
+            widest = std::max(widest, metrics.horizontalAdvance(type));
+            QVERIFY2(metrics.horizontalAdvance(type) + margins <= list->columnWidth(1),
+                     qPrintable(type));
+        }
+        if (widest + margins <= 100)
+            QSKIP("this machine names no file type longer than the default column");
+        // Given room, the data column takes all of it.
+        window->resize(1200, 600);
+        QTRY_COMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2),
+                     list->viewport()->width());
+        QVERIFY(list->columnWidth(2) > 213);
+    }
+
+    // The tool bar's images are all the same size, so their labels line up.
+    void toolButtonsLineUp() {
+        auto window = newWindow();
+        QList<QToolButton*> buttons;
+        for (const char* name :
+             {"BtnNew", "BtnOpen", "BtnSave", "BtnUtilities", "RzToolButton1", "BtnExit"}) {
+            auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->icon().actualSize(QSize(24, 24)), QSize(24, 24));
+            buttons << button;
+        }
+        for (QToolButton* button : buttons)
+            QCOMPARE(button->sizeHint().height(), buttons.first()->sizeHint().height());
     }
 
     void settingsAreWrittenWhenTheWindowGoes() {

@@ -1,5 +1,7 @@
 #include "datasource.h"
 
+#include "bytelimitvalidator.h"
+
 #include "project/memtable.h"
 
 #include <QCheckBox>
@@ -9,6 +11,8 @@
 TDataSource::TDataSource(QObject* parent) : QObject(parent) {}
 
 void TDataSource::bindText(QLineEdit* edit, const QString& field) {
+    // The box takes no more than the field keeps.
+    TByteLimitValidator::limitToField(edit, m_table, field);
     m_bindings.append({[edit, field](TMemTable& t) { edit->setText(t.asString(field)); },
                        [edit, field](TMemTable& t) { t.setValue(field, edit->text()); }});
 }

@@ -23,7 +23,8 @@ public:
     void setDataSet(TMemTable* table) { m_table = table; }
     TMemTable* dataSet() const { return m_table; }
 
-    // A text field. Text is stored as typed (checks that trim do so themselves).
+    // A text field. Text is stored as typed (checks that trim do so themselves). A String(n)
+    // field of the data set (set it first) limits the box to n bytes of the ANSI code page.
     void bindText(QLineEdit* edit, const QString& field);
     // A Boolean field shown as a check box.
     void bindCheck(QCheckBox* box, const QString& field);

@@ -1,5 +1,6 @@
 #include "fmcommand.h"
 
+#include "bytelimitvalidator.h"
 #include "framefilepicker.h"
 #include "project/setupdata.h"
 
@@ -39,6 +40,11 @@ TfmCommand::TfmCommand(TSetupData& data, QWidget* parent) : TfmBasicDialog(data,
     fields->addWidget(m_params, 1, 1);
     fields->addWidget(m_hidden, 2, 1);
     grid->addLayout(fields, 1, 0, 1, 2);
+
+    // The Commands fields that keep the texts.
+    const TMemTable* commands = data.Commands();
+    TByteLimitValidator::limitToField(m_params, commands, QStringLiteral("Params"));
+    m_picker->SetTargetByteLimit(TByteLimitValidator::fieldLimit(commands, QStringLiteral("URL")));
     finishCreate();
 }
 

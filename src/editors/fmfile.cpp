@@ -25,7 +25,8 @@ TfmFile::TfmFile(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, paren
     nameLabel->setObjectName(QStringLiteral("LabelFileName"));
     m_fileName = new QLineEdit(body());
     m_fileName->setObjectName(QStringLiteral("RzDBButtonEdit1"));
-    m_fileName->setMinimumWidth(320);
+    // Room for a whole path of a usual depth.
+    m_fileName->setMinimumWidth(520);
     auto* browse = new QToolButton(body());
     browse->setObjectName(QStringLiteral("RzDBButtonEdit1Button"));
     browse->setText(QStringLiteral("..."));

@@ -19,7 +19,6 @@ TfmPackage::TfmPackage(TSetupData& data, QWidget* parent) : TfmBasicDialog(data,
     label->setObjectName(QStringLiteral("LabelName"));
     auto* name = new QLineEdit(body());
     name->setObjectName(QStringLiteral("RzDBEdit1"));
-    name->setMaxLength(30);
     name->setMinimumWidth(220);
     grid->addWidget(label, 0, 0);
     grid->addWidget(name, 0, 1);

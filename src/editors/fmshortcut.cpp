@@ -1,6 +1,7 @@
 #include "fmshortcut.h"
 
 #include "build/iconhandler.h"
+#include "bytelimitvalidator.h"
 #include "dialogrunner.h"
 #include "editorimages.h"
 #include "fmiconpicker.h"
@@ -54,6 +55,12 @@ TfmShortCut::TfmShortCut(TSetupData& data, QWidget* parent) : TfmBasicDialog(dat
     m_changeIcon = new QPushButton(QStringLiteral("更改图标"), body());
     m_changeIcon->setObjectName(QStringLiteral("RzBitBtn3"));
     grid->addWidget(m_changeIcon, 2, 0, 1, 2, Qt::AlignLeft);
+
+    // The ShortCuts fields that keep the texts.
+    const TMemTable* shortcuts = data.ShortCuts();
+    TByteLimitValidator::limitToField(m_name, shortcuts, QStringLiteral("DisplayName"));
+    TByteLimitValidator::limitToField(m_params, shortcuts, QStringLiteral("params"));
+    m_picker->SetTargetByteLimit(TByteLimitValidator::fieldLimit(shortcuts, QStringLiteral("URL")));
 
     connect(m_picker, &TFrameFilePicker::TargetChanged, this, &TfmShortCut::targetChanged);
     connect(m_changeIcon, &QPushButton::clicked, this, &TfmShortCut::ChangeIcon);

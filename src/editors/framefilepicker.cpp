@@ -1,5 +1,7 @@
 #include "framefilepicker.h"
 
+#include "bytelimitvalidator.h"
+
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
@@ -174,8 +176,16 @@ void TFrameFilePicker::fillTargets() {
     m_comboTarget->addItems(filePickerTargets());
     m_comboTarget->setCurrentIndex(-1);
     m_comboTarget->setEditText(QString());
+    // The box's editor is new each time the box becomes editable.
+    TByteLimitValidator::limit(m_comboTarget->lineEdit(), m_targetByteLimit);
     connect(m_comboTarget->lineEdit(), &QLineEdit::textEdited, this,
             &TFrameFilePicker::userChangedTarget, Qt::UniqueConnection);
+}
+
+void TFrameFilePicker::SetTargetByteLimit(int maxBytes) {
+    m_targetByteLimit = maxBytes;
+    if (m_comboTarget->isEditable())
+        TByteLimitValidator::limit(m_comboTarget->lineEdit(), maxBytes);
 }
 
 void TFrameFilePicker::SetTarget(int id) {

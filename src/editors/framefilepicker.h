@@ -39,6 +39,8 @@ public:
     bool ShowOther() const { return m_showOther; }
     void SetAllowFolders(bool on) { m_allowFolders = on; }
     bool AllowFolders() const { return m_allowFolders; }
+    // The bytes a typed target may take (the size of the field that stores it); 0: no limit.
+    void SetTargetByteLimit(int maxBytes);
 
     // Fills the positions and selects the position and target of `id`.
     virtual void SetTarget(int id);
@@ -81,6 +83,7 @@ private:
     QString m_extensions;
     bool m_showOther = false;
     bool m_allowFolders = false;
+    int m_targetByteLimit = 0;
 
     QLabel* m_labelPosition = nullptr;
     QLabel* m_labelTarget = nullptr;

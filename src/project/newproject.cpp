@@ -49,6 +49,32 @@ void appendShortcut(TMemTable& shortcuts, int folder, int target, const QString&
     shortcuts.post();
 }
 
+// The row of `folder` that holds the file `path`, 0 when there is none. The import stores
+// absolute paths without "." segments or doubled separators, while `path` may be relative or
+// not normalised, or reach the file through other links: the paths are compared as canonical
+// paths.
+int importedFileId(TMemTable& files, int folder, const QString& path) {
+    const QFileInfo wanted(path);
+    const QString absolute = QDir::cleanPath(wanted.absoluteFilePath());
+    const QString fileId = QStringLiteral("id");
+    if (files.locate(QStringLiteral("folder_id;file_name"), {folder, absolute}, true))
+        return files.asInteger(fileId);
+    const QString canonical = wanted.canonicalFilePath();
+    if (canonical.isEmpty())
+        return 0;
+    // Only rows with the same file name can name the same file.
+    files.setFiltered(false);
+    for (files.first(); !files.eof(); files.next()) {
+        if (files.asInteger(QStringLiteral("folder_id")) != folder)
+            continue;
+        const QFileInfo row(files.asString(QStringLiteral("file_name")));
+        if (row.fileName().compare(wanted.fileName(), Qt::CaseInsensitive) == 0 &&
+            row.canonicalFilePath() == canonical)
+            return files.asInteger(fileId);
+    }
+    return 0;
+}
+
 } // namespace
 
 void TSetupData::NewProject() {
@@ -149,12 +175,9 @@ void TSetupData::NewProject(const TNewProjectAnswers& given, bool fromWizard) {
         m_importer->importDirectory(appFolder, a);
 
     const auto findMainProgram = [&]() -> int {
-        if (a.mainProgram.isEmpty())
+        if (a.mainProgram.isEmpty() || a.sourceFolder.isEmpty())
             return 0;
-        const QString wanted = QDir(a.sourceFolder).filePath(a.mainProgram);
-        if (m_files->locate(QStringLiteral("folder_id;file_name"), {appFolder, wanted}, true))
-            return m_files->asInteger(QStringLiteral("id"));
-        return 0;
+        return importedFileId(*m_files, appFolder, QDir(a.sourceFolder).filePath(a.mainProgram));
     };
     if (a.productMenu) {
         const int target = findMainProgram();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -60,6 +61,8 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
 }
 
 TfmMain::~TfmMain() {
+    if (m_shown)
+        keepTreeWidth();
     m_data.SetImporter(nullptr);
     // The tree lets go of the document and the node objects while the views still exist.
     delete m_projectTree;
@@ -78,8 +81,12 @@ QString TfmMain::Caption() const {
 
 void TfmMain::updateTitle() {
     setWindowTitle(Caption());
-    if (QTreeWidgetItem* projectNode = m_treeView->topLevelItem(0))
+    if (QTreeWidgetItem* projectNode = m_treeView->topLevelItem(0)) {
         projectNode->setText(0, m_data.ProductName());
+        // The title strip shows the selected node's text.
+        if (m_treeView->currentItem() == projectNode)
+            m_labelTitle->setText(projectNode->text(0));
+    }
 }
 
 void TfmMain::updateSaveAction() {
@@ -92,6 +99,12 @@ void TfmMain::setCurrentFile(const QString& path) {
 }
 
 void TfmMain::FormShow() {
+    if (m_shown && m_data.DictionaryFile() != m_paneLanguage) {
+        // Another language: once the tree holds its captions (the tree is rebuilt after the
+        // windows are translated), the pane widens if they need more room.
+        m_paneLanguage = m_data.DictionaryFile();
+        QTimer::singleShot(0, this, [this] { widenTreePane(); });
+    }
     m_labelTitle->setText(m_data.ProductName());
     m_listView->setHeaderLabels(
         {m_data.GetText(QStringLiteral("Name"), QString::fromUtf8("名称")),
@@ -102,8 +115,16 @@ void TfmMain::FormShow() {
 
 void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    if (!m_shown) {
+        // The tree pane as wide as the user left it, or wide enough for its captions.
+        m_shown = true;
+        m_paneLanguage = m_data.DictionaryFile();
+        const int kept = keptTreeWidth();
+        setTreeWidth(kept > 0 ? kept : fittingTreeWidth());
+    }
+    FormShow();
 }
 
 void TfmMain::nodeSelected(QTreeWidgetItem* node) {
@@ -114,6 +135,7 @@ void TfmMain::nodeSelected(QTreeWidgetItem* node) {
     m_imgTitle->setPixmap(index >= 0 && index < images.size() ? images[index].pixmap(32, 32)
                                                               : QPixmap());
     m_labelTitle->setText(node->text(0));
+    fitTypeColumn();
 }
 
 void TfmMain::runCommonAction(QAction* action, QTreeWidget* view) {
@@ -151,41 +173,34 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool TfmMain::QuerySaveProject() {
+    if (!m_data.Modified())
+        return true;
+    const QString question =
+        m_data.GetText(QStringLiteral("SaveProjectQuestion"),
+                       QString::fromUtf8("<PROJECT> 的修改还没有保存，是否保存？"));
+    const int at = question.indexOf(QLatin1String("<PROJECT>"));
+    const QString text = at < 0 ? question : QString(question).replace(at, 9, m_data.ProductName());
+    switch (Messages::Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: {
+        // Nothing is dropped unless it was saved: a failed save and a cancelled file dialog
+        // keep the project as it is.
+        bool saved = false;
+        command([&] { saved = SaveProject(); });
+        return saved;
+    }
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfmMain::closeEvent(QCloseEvent* event) {
     command([this] { m_recentFiles->Save(); });
-    if (m_data.Modified()) {
-        const QString question =
-            m_data.GetText(QStringLiteral("SaveProjectQuestion"),
-                           QString::fromUtf8("<PROJECT> 的修改还没有保存，是否保存？"));
-        const int at = question.indexOf(QLatin1String("<PROJECT>"));
-        const QString text =
-            at < 0 ? question : QString(question).replace(at, 9, m_data.ProductName());
-        switch (
-            Messages::Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-        case QMessageBox::Yes: {
-            // A cancelled file dialog saves nothing and the window still closes; a save that
-            // fails keeps the window open so that nothing is lost.
-            bool failed = false;
-            command([&] {
-                try {
-                    SaveProject();
-                } catch (...) {
-                    failed = true;
-                    throw;
-                }
-            });
-            if (failed) {
-                event->ignore();
-                return;
-            }
-            break;
-        }
-        case QMessageBox::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    if (!QuerySaveProject()) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

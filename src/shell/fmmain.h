@@ -16,6 +16,8 @@ class QActionGroup;
 class QLabel;
 class QKeyEvent;
 class QMenu;
+class QSplitter;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -45,6 +47,8 @@ public:
     TProjectTree* ProjectTree() const { return m_projectTree; }
     QTreeWidget* TreeView() const { return m_treeView; }
     QTreeWidget* ListView() const { return m_listView; }
+    // Between the tree (left) and the list; the tree's width is kept in Config.ini.
+    QSplitter* Splitter() const { return m_splitter; }
     TRecentFiles* RecentFiles() const { return m_recentFiles; }
     QLabel* LabelTitle() const { return m_labelTitle; }
     QLabel* StatusPaneFile() const { return m_statusPaneFile; }
@@ -72,6 +76,11 @@ public:
     bool SaveProject();
     // Asks for a file name and saves; false when cancelled.
     bool SaveProjectAs();
+    // Before a modified project is closed or replaced (new, open, a recent file): asks whether
+    // to save it. Yes saves, No discards, Cancel keeps everything. True when the caller may go
+    // on; false when the user cancelled, or the save failed (its error is shown) or its file
+    // dialog was cancelled. An unmodified project asks nothing.
+    bool QuerySaveProject();
 
     // Window caption "Vexor Installer  " + format version + "[" + product name + "]".
     QString Caption() const;
@@ -109,6 +118,19 @@ private:
     void createViews();
     void createStatusBar();
     QAction* newAction(const char* name, const char* category, const char* caption);
+    // The width of the tree pane from Config.ini (section MainWindow, key TreeWidth); 0 when
+    // none was kept.
+    int keptTreeWidth() const;
+    // Writes the tree pane's width into Config.ini.
+    void keepTreeWidth() const;
+    // Gives the tree pane `width` pixels.
+    void setTreeWidth(int width);
+    // The width that shows the tree's captions whole, within reason.
+    int fittingTreeWidth() const;
+    // Widens the tree pane to fittingTreeWidth() when it is narrower (never narrows it).
+    void widenTreePane();
+    // Widens the list's type column to its longest type name.
+    void fitTypeColumn();
 
     // fmmain_commands.cpp
     void connectCommands();
@@ -158,6 +180,11 @@ private:
     QLabel* m_labelTitle = nullptr;
     QTreeWidget* m_treeView = nullptr;
     QTreeWidget* m_listView = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTimer* m_fitTypeColumn = nullptr;
+    bool m_shown = false;
+    // The language file whose captions the tree pane was last fitted to.
+    QString m_paneLanguage;
     QLabel* m_statusPaneFile = nullptr;
     QMenu* m_miFileList = nullptr;
     QMenu* m_miSetupComponents = nullptr;

@@ -34,8 +34,14 @@ void TfmMain::connectCommands() {
     const auto bind = [this](QAction* action, auto fn) {
         connect(action, &QAction::triggered, this, [this, fn] { command(fn); });
     };
-    bind(m_actNew, [this] { doNew(); });
-    bind(m_actOpen, [this] { doOpen(); });
+    bind(m_actNew, [this] {
+        if (QuerySaveProject())
+            doNew();
+    });
+    bind(m_actOpen, [this] {
+        if (QuerySaveProject())
+            doOpen();
+    });
     bind(m_actSave, [this] { SaveProject(); });
     bind(m_actSaveAs, [this] { SaveProjectAs(); });
     bind(m_actCompileOption, [this] { doCompileOption(); });
@@ -103,6 +109,8 @@ bool TfmMain::SaveProjectAs() {
 }
 
 void TfmMain::openRecentFile(const QString& path) {
+    if (!QuerySaveProject())
+        return;
     try {
         OpenProjectFile(path);
     } catch (const std::exception&) {

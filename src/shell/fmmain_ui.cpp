@@ -2,8 +2,13 @@
 
 #include "fmmain.h"
 
+#include "project/inifile.h"
+#include "project/setupdata.h"
+
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,10 +17,43 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Tool bar images are this size. A standard icon may lack it (and would be drawn smaller, with
+// its label out of line with the others): each is made from its largest image.
+constexpr int kToolIconSize = 24;
+// Widths of the tree pane: the tree is never narrower by default, nor wider than this share
+// of the window.
+constexpr int kDefaultTreeWidth = 230;
+constexpr int kMaxTreeShare = 45; // percent
+// The type column: never narrower than its default width, nor wider than this.
+constexpr int kTypeColumnWidth = 100;
+constexpr int kMaxTypeColumnWidth = 400;
+
+const QString kLayoutSection = QStringLiteral("MainWindow");
+const QString kTreeWidthKey = QStringLiteral("TreeWidth");
+
+QIcon toolIcon(QStyle* style, QStyle::StandardPixmap which) {
+    const QIcon standard = style->standardIcon(which);
+    const QPixmap largest = standard.pixmap(QSize(256, 256));
+    if (largest.isNull())
+        return standard;
+    QIcon icon;
+    for (const int size : {16, kToolIconSize, 32})
+        icon.addPixmap(largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return icon;
+}
+
+} // namespace
 
 QAction* TfmMain::newAction(const char* name, const char* category, const char* caption) {
     auto* action = new QAction(QString::fromUtf8(caption), this);
@@ -27,17 +65,17 @@ QAction* TfmMain::newAction(const char* name, const char* category, const char* 
 void TfmMain::createActions() {
     QStyle* s = style();
     m_actNew = newAction("actNew", "File", "空白方案");
-    m_actNew->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    m_actNew->setIcon(toolIcon(s, QStyle::SP_FileIcon));
     m_actNew->setShortcut(QKeySequence::New);
     m_actOpen = newAction("actOpen", "File", "打开(&O)");
-    m_actOpen->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    m_actOpen->setIcon(toolIcon(s, QStyle::SP_DialogOpenButton));
     m_actOpen->setShortcut(QKeySequence::Open);
     m_actSave = newAction("actSave", "File", "保存");
-    m_actSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    m_actSave->setIcon(toolIcon(s, QStyle::SP_DialogSaveButton));
     m_actSave->setShortcut(QKeySequence::Save);
     m_actSaveAs = newAction("actSaveAs", "File", "另存为");
     m_actExit = newAction("actExit", "File", "退出(&X)");
-    m_actExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    m_actExit->setIcon(toolIcon(s, QStyle::SP_DialogCloseButton));
     // The keys of cut, copy and delete belong to the two views (eventFilter), not to the
     // window: an in-place rename editor keeps its own Delete and Ctrl+C.
     m_actCut = newAction("actCut", "ListView", "剪切");
@@ -47,10 +85,10 @@ void TfmMain::createActions() {
         a->setData(0);
     m_actCompileOption = newAction("actCompileOption", "Compile", "生成选项");
     m_actMake = newAction("actMake", "Compile", "生成");
-    m_actMake->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    m_actMake->setIcon(toolIcon(s, QStyle::SP_DriveHDIcon));
     m_actMakeSingle = newAction("actMakeSingle", "Compile", "生成单一程序");
     m_actTestRun = newAction("actTestRun", "Compile", "测试");
-    m_actTestRun->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    m_actTestRun->setIcon(toolIcon(s, QStyle::SP_MediaPlay));
     m_actConfig = newAction("actConfig", "Setup", "设置");
     m_actIconConfig = newAction("actIconConfig", "Setup", "图标设置");
     m_actOptions = newAction("actOptions", "Options", "选项");
@@ -124,7 +162,7 @@ void TfmMain::createToolBar() {
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setIconSize(QSize(kToolIconSize, kToolIconSize));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     const auto button = [this](QAction* action, const char* name) {
         m_toolBar->addAction(action);
@@ -166,8 +204,11 @@ void TfmMain::createViews() {
     titleLayout->addWidget(m_labelTitle, 1);
     layout->addWidget(m_titleStrip);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    QSplitter* splitter = m_splitter;
     splitter->setObjectName(QStringLiteral("Splitter1"));
+    // Dragged to any width, but neither pane disappears.
+    splitter->setChildrenCollapsible(false);
     m_treeView = new QTreeWidget(splitter);
     m_treeView->setObjectName(QStringLiteral("TreeView"));
     m_treeView->setHeaderHidden(true);
@@ -184,16 +225,28 @@ void TfmMain::createViews() {
     m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listView->setAllColumnsShowFocus(true);
     m_listView->setUniformRowHeights(true);
-    m_listView->header()->setStretchLastSection(false);
+    // The data column takes the rest of the list's width.
+    m_listView->header()->setStretchLastSection(true);
     m_listView->setColumnWidth(0, 200);
-    m_listView->setColumnWidth(1, 100);
+    m_listView->setColumnWidth(1, kTypeColumnWidth);
     m_listView->setColumnWidth(2, 213);
+    // Whenever the list changes, the type column is widened to its longest type name (once
+    // for a whole batch of changes).
+    m_fitTypeColumn = new QTimer(this);
+    m_fitTypeColumn->setSingleShot(true);
+    m_fitTypeColumn->setInterval(0);
+    connect(m_fitTypeColumn, &QTimer::timeout, this, [this] { fitTypeColumn(); });
+    QAbstractItemModel* listModel = m_listView->model();
+    connect(listModel, &QAbstractItemModel::rowsInserted, m_fitTypeColumn,
+            qOverload<>(&QTimer::start));
+    connect(listModel, &QAbstractItemModel::dataChanged, m_fitTypeColumn,
+            qOverload<>(&QTimer::start));
 
     splitter->addWidget(m_treeView);
     splitter->addWidget(m_listView);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 530});
+    splitter->setSizes({kDefaultTreeWidth, 530});
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
@@ -207,4 +260,57 @@ void TfmMain::createStatusBar() {
     m_statusPaneFile = new QLabel(bar);
     m_statusPaneFile->setObjectName(QStringLiteral("StatusPaneFile"));
     bar->addWidget(m_statusPaneFile, 1);
+}
+
+void TfmMain::fitTypeColumn() {
+    // (The public entry of QAbstractItemView; the tree view's own is protected.)
+    const int wanted = static_cast<QAbstractItemView*>(m_listView)->sizeHintForColumn(1);
+    m_listView->setColumnWidth(1, std::clamp(wanted, kTypeColumnWidth, kMaxTypeColumnWidth));
+}
+
+int TfmMain::fittingTreeWidth() const {
+    const int contents = static_cast<QAbstractItemView*>(m_treeView)->sizeHintForColumn(0) +
+                         2 * m_treeView->frameWidth() +
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const int most = std::max(kDefaultTreeWidth, width() * kMaxTreeShare / 100);
+    return std::clamp(contents, kDefaultTreeWidth, most);
+}
+
+void TfmMain::widenTreePane() {
+    const int fitting = fittingTreeWidth();
+    if (fitting > m_splitter->sizes().value(0))
+        setTreeWidth(fitting);
+}
+
+void TfmMain::setTreeWidth(int width) {
+    const QList<int> sizes = m_splitter->sizes();
+    const int total =
+        sizes.size() == 2 && sizes[0] + sizes[1] > 0 ? sizes[0] + sizes[1] : m_splitter->width();
+    m_splitter->setSizes({width, std::max(total - width, 1)});
+}
+
+int TfmMain::keptTreeWidth() const {
+    try {
+        const TIniFile config(m_data.Settings().configFileName(), &m_data.Dictionary());
+        const int width = config.readInteger(kLayoutSection, kTreeWidthKey, 0);
+        return width >= 50 && width <= 10000 ? width : 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 0;
+    }
+}
+
+void TfmMain::keepTreeWidth() const {
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.isEmpty() || sizes[0] <= 0)
+        return;
+    try {
+        const QString fileName = m_data.Settings().configFileName();
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        TIniFile config(fileName, &m_data.Dictionary());
+        config.writeInteger(kLayoutSection, kTreeWidthKey, sizes[0]);
+        config.save();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
 }
