@@ -430,6 +430,33 @@ private slots:
         QCOMPARE(errors, refused ? QStringList{"名称不能为空"} : QStringList{});
     }
 
+    // The in-place editor holds what the name field holds: 30 bytes of the ANSI code page, so
+    // typed Chinese stops at 15 characters in the box instead of being cut without a word.
+    void renameEditorCountsBytes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("ascii over") << QString(40, 'x') << QString(30, 'x');
+        QTest::newRow("chinese over") << QString(20, QChar(0x5305)) << QString(15, QChar(0x5305));
+        QTest::newRow("mixed odd")
+            << "a" + QString(20, QChar(0x5305)) << "a" + QString(14, QChar(0x5305));
+    }
+    void renameEditorCountsBytes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Fixture f;
+        f.tree.show();
+        TsoPackage* p = f.newPackage("P", nullptr);
+        f.view->SelectNode(p->Node());
+        f.tree.editItem(p->Node(), 0);
+        auto* editor = f.tree.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(typed); // as typed or pasted: through the validator
+        QCOMPARE(editor->text(), kept);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(p->GetCaption(), kept);
+    }
+
     void defaultPackageIsFixed() {
         Fixture f;
         TsoPackage* d = f.defaultPackage();

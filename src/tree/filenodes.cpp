@@ -1,5 +1,6 @@
 #include "filenodes.h"
 
+#include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "foldernodes.h"
 #include "foldertreesync.h"
@@ -132,6 +133,10 @@ void TsoShortCut::SetCaption(const QString& caption) {
     const QString name = caption.trimmed(); // stored trimmed, as the shortcut dialog does
     TSetupObject::SetCaption(name);
     TFolderRules(SetupData()).renameShortcut(Id(), name);
+}
+
+int TsoShortCut::CaptionLimit() {
+    return TByteLimitValidator::fieldLimit(SetupData().ShortCuts(), QStringLiteral("DisplayName"));
 }
 
 void TsoShortCut::Attach(QTreeWidgetItem* node) {

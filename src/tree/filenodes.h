@@ -38,6 +38,7 @@ class TsoShortCut : public TSetupObject {
     // Stores the text, trimmed, in DisplayName (no character check); a blank one is refused
     // (BlankNameError).
     void SetCaption(const QString& caption) override;
+    int CaptionLimit() override;
     // Options 15: cut, copy, delete, rename.
     void Attach(QTreeWidgetItem* node) override;
     static void DeleteItem(TSetupData& data, int id);

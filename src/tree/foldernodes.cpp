@@ -3,6 +3,7 @@
 #include "clipboardentry.h"
 #include "commonimages.h"
 #include "directoryimport.h"
+#include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "filenodes.h"
 #include "foldertreesync.h"
@@ -165,6 +166,10 @@ void TsoFolder::SetCaption(const QString& caption) {
     const QString name = caption.trimmed(); // stored trimmed, as the folder dialog does
     TSetupObject::SetCaption(name);
     TFolderRules(SetupData()).renameFolder(Id(), name);
+}
+
+int TsoFolder::CaptionLimit() {
+    return TByteLimitValidator::fieldLimit(SetupData().Folders(), fDisplayName);
 }
 
 void TsoFolder::Attach(QTreeWidgetItem* node) {

@@ -45,6 +45,7 @@ class TsoFolder : public TSetupObject {
     // folder takes any other text (a path); other folders refuse / \ : * ? " < > |
     // (FolderNameContainsWrongChar).
     void SetCaption(const QString& caption) override;
+    int CaptionLimit() override;
     // Images 3 / 2, Options 20 (top-level) or 31, and the subfolder nodes from the table.
     // FolderNotExist when the row is missing.
     void Attach(QTreeWidgetItem* node) override;

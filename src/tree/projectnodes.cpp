@@ -2,6 +2,7 @@
 
 #include "clipboardentry.h"
 #include "commonimages.h"
+#include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
@@ -214,6 +215,10 @@ void TsoPackage::SetCaption(const QString& caption) {
     packages->edit();
     packages->setValue(QStringLiteral("name"), caption);
     PostOrCancel(packages);
+}
+
+int TsoPackage::CaptionLimit() {
+    return TByteLimitValidator::fieldLimit(SetupData().Packages(), QStringLiteral("name"));
 }
 
 void TsoPackage::SetId(qint32 id) {

@@ -46,6 +46,7 @@ class TsoPackage : public TSetupObject {
 
     QString GetCaption() override;
     void SetCaption(const QString& caption) override;
+    int CaptionLimit() override;
     void Attach(QTreeWidgetItem* node) override;
     void SetId(qint32 id) override;
     static void DeleteItem(TSetupData& data, int id);

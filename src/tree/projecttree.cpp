@@ -2,6 +2,7 @@
 
 #include "clipboardentry.h"
 #include "commonimages.h"
+#include "editors/bytelimitvalidator.h"
 #include "optionalnodes.h"
 #include "project/errors.h"
 #include "project/setupdata.h"
@@ -49,9 +50,15 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (index.column() != 0 || !m_tree->CanRename(m_view, itemOfIndex(m_view, index)))
+        QTreeWidgetItem* item = itemOfIndex(m_view, index);
+        if (index.column() != 0 || !m_tree->CanRename(m_view, item))
             return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // The editor holds what the field holds: bytes of the ANSI code page, not characters.
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            if (TSetupObject* object = TSetupObject::objectOf(item))
+                TByteLimitValidator::limit(line, object->CaptionLimit());
+        return editor;
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*,

@@ -189,6 +189,9 @@ public:
     // 1: shows the caption on the first main-tree node and the first main-list item bound to
     // this object. Overrides call the base, then write the row (throw EVexorError to refuse).
     virtual void SetCaption(const QString& caption);
+    // Bytes the caption's field holds in the ANSI code page, for the in-place rename editor;
+    // 0 when the caption is not stored in a String(n) field.
+    virtual int CaptionLimit() { return 0; }
     // 2: stores the element and makes the element's data point back to this object. Overrides
     // call the base, then set images and Options and build the children.
     virtual void Attach(QTreeWidgetItem* node);
