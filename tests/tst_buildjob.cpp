@@ -227,6 +227,55 @@ private slots:
         QVERIFY(o.container.contains(noise));
     }
 
+    // The first volume holds the whole runtime image and the trailer, or the build fails
+    // before a byte of the image is written: the image never runs on into Disk2.
+    void firstVolumeHoldsTheRuntimeAndTheTrailer_data() {
+        QTest::addColumn<int>("extra");
+        for (int extra = 0; extra < 8; ++extra)
+            QTest::addRow("runtime + %d", extra) << extra;
+        QTest::newRow("runtime + trailer") << 8;
+    }
+    void firstVolumeHoldsTheRuntimeAndTheTrailer() {
+        QFETCH(int, extra);
+        TdmMain dm;
+        sampleProject(dm);
+        // As a project file may carry it, past the check of the options dialog.
+        dm.SetupData().SetParam("VOLUME_SIZE", QString::number(m_runtime.size() + extra));
+        dm.SetupData().SetBuildSetupFile("old");
+        const QString base = m_dir.filePath(QStringLiteral("boundary%1").arg(extra));
+        const TBuildResult r = build(dm, base);
+        const QString disk1 = base + "/Disk1/Setup.exe";
+        if (extra < 8) {
+            QVERIFY(!r.success);
+            QCOMPARE(r.errorMessage, kFailed + QString::fromUtf8("分卷 Disk1容量不足"));
+            QCOMPARE(r.setupFile, QStringLiteral("old"));
+            // Nothing of the image was written; the volume holds only its trailer.
+            QCOMPARE(readFile(disk1).size(), 8);
+            QVERIFY(!QFileInfo::exists(base + "/Disk2"));
+            return;
+        }
+        QVERIFY2(r.success, qPrintable(r.errorMessage));
+        QCOMPARE(r.setupFile, disk1);
+        // Disk1: the image and the trailer, exactly the volume size; the data follows in Disk2.
+        QCOMPARE(QFileInfo(disk1).size(), m_runtime.size() + 8);
+        QStringList later;
+        for (int i = 1;; ++i) {
+            const QString v = QStringLiteral("%1/Disk%2/Setup.T%3")
+                                  .arg(base)
+                                  .arg(i + 1)
+                                  .arg(i, 2, 10, QChar('0'));
+            if (!QFileInfo::exists(v))
+                break;
+            later << v;
+        }
+        QVERIFY(!later.isEmpty());
+        const Output o = readOutput(disk1, later);
+        QCOMPARE(o.dataStart, quint32(m_runtime.size()));
+        QCOMPARE(o.total, quint32(o.logical.size()));
+        QVERIFY(o.complete);
+        QVERIFY(o.container.endsWith("END"));
+    }
+
     void emptyProject() {
         TdmMain dm;
         prepare(dm);

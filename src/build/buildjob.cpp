@@ -8,6 +8,7 @@
 #include "project/errors.h"
 #include "project/global.h"
 #include "project/setupdata.h"
+#include "project/volumesizetext.h"
 #include "recordwriter.h"
 #include "registryrecords.h"
 #include "setupicons.h"
@@ -30,6 +31,8 @@ QString volumeFolderPath(QString path) {
         path.chop(1);
     return path;
 }
+
+static_assert(kFirstVolumeTrailerSize == VolumeFormat::TrailerSize);
 
 constexpr qint64 kCopyBuffer = 1024 * 1024;
 constexpr qint64 kMax32 = qint64(1) << 32;
@@ -98,6 +101,9 @@ TBuildResult TBuildJob::run() {
             throw EVexorError(
                 text(QStringLiteral("CompileFileTooLarge"), "文件“<FILE>”大于或等于 4 GB，无法打包")
                     .replace(QLatin1String("<FILE>"), runtimePath));
+        // Known before the first byte: the first volume must hold the whole image (and the
+        // trailer), else the stream refuses to start rather than spill the image into Disk2.
+        volumes->SetDataStart(quint32(runtimeSize));
         QByteArray buffer(kCopyBuffer, Qt::Uninitialized);
         for (qint64 left = runtimeSize; left > 0;) {
             const qint64 n = runtime.read(buffer.data(), std::min(left, kCopyBuffer));
@@ -110,7 +116,6 @@ TBuildResult TBuildJob::run() {
             left -= n;
         }
         runtime.close();
-        volumes->SetDataStart(quint32(runtimeSize));
 
         // The container.
         TSplitFileStream* sink = volumes.get();
