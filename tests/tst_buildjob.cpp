@@ -276,6 +276,46 @@ private slots:
         QVERIFY(o.container.endsWith("END"));
     }
 
+    // Groups whose records have no writer yet fail the build, naming each group that has rows,
+    // before any output is made.
+    void unsupportedGroupsFailTheBuild_data() {
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("runtimes") << QStringList{"cdRunTimes"} << QStringList{"运行库"};
+        QTest::newRow("SQL Server databases")
+            << QStringList{"cdSQLDB"} << QStringList{"MSSQL数据库"};
+        QTest::newRow("COM+ applications") << QStringList{"cdMTSApp"} << QStringList{"COM+组件"};
+        QTest::newRow("COM+ components only")
+            << QStringList{"cdMTSComponent"} << QStringList{"COM+组件"};
+        QTest::newRow("all three")
+            << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB", "cdRunTimes"}
+            << QStringList{"运行库", "MSSQL数据库", "COM+组件"};
+    }
+    void unsupportedGroupsFailTheBuild() {
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, groups);
+        TdmMain dm;
+        sampleProject(dm);
+        for (const QString& name : tables) {
+            TMemTable* table = name == "cdRunTimes" ? &dm.cdRunTimes
+                               : name == "cdSQLDB"  ? &dm.cdSQLDB
+                               : name == "cdMTSApp" ? &dm.cdMTSApp
+                                                    : &dm.cdMTSComponent;
+            set(*table, {{"id", 90 + table->rowCount()}});
+        }
+        dm.SetupData().SetBuildSetupFile("old");
+        const QString out =
+            m_dir.filePath(QStringLiteral("unsupported/%1/Setup.exe").arg(QTest::currentDataTag()));
+        const TBuildResult r = build(dm, out);
+        QVERIFY(!r.success);
+        QStringList lines;
+        for (const QString& group : groups)
+            lines << QString::fromUtf8("此版本尚不能打包“%1”，请先从项目中删除这些内容").arg(group);
+        QCOMPARE(r.errorMessage, kFailed + lines.join("\r\n"));
+        QCOMPARE(r.setupFile, QStringLiteral("old"));
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
     void emptyProject() {
         TdmMain dm;
         prepare(dm);

@@ -13,6 +13,7 @@
 #include "registryrecords.h"
 #include "setupicons.h"
 #include "splitfilestream.h"
+#include "unsupportedgroups.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,9 @@ TBuildResult TBuildJob::run() {
     };
 
     try {
+        // Before anything is written: groups whose records cannot be written yet.
+        RefuseUnsupportedGroups(m_data, lookup);
+
         // The output: one file, or a folder of volumes.
         volumes = std::make_unique<TSplitFileStream>(output, lookup);
         const QString folder = singleFile ? QFileInfo(output).path() : output;
@@ -158,7 +162,8 @@ TBuildResult TBuildJob::run() {
         records.WriteAuxText();
 
         // The object groups in container order. Runtimes (after the registry keys), databases
-        // and COM+ applications (after the file types) join this list as their writers arrive.
+        // and COM+ applications (after the file types) join this list as their writers arrive;
+        // until then a project with such rows was refused above.
         TCommandRecords commands(m_data, records, *container, report);
         commands.WriteCommandsBeforeInstall();
         records.WriteFolders();
