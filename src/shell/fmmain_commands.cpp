@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "recentfiles.h"
 
+#include "build/outputpath.h"
 #include "editors/dialogrunner.h"
 #include "platform/shell.h"
 #include "project/dictionary.h"
@@ -119,7 +120,7 @@ void TfmMain::openRecentFile(const QString& path) {
 }
 
 void TfmMain::doTestRun() {
-    const QString setupFile = Launcher::LocalPath(m_data.BuildSetupFile());
+    const QString setupFile = LocalOutputPath(m_data.BuildSetupFile());
     if (setupFile.trimmed().isEmpty() || !QFileInfo(setupFile).isFile())
         throw EVexorError(
             m_data.GetText(QStringLiteral("NeedCompile"), QString::fromUtf8("请先生成安装程序")));
