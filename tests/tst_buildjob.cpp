@@ -316,6 +316,76 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
     }
 
+    // Text that the ANSI code page (936 here) cannot hold would reach the setup as "?": the
+    // build fails naming the object and the line of its record instead.
+    void textOutsideTheCodePageFailsTheBuild_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+        QTest::newRow("file name") << "file"
+                                   << "文件 " + m_dir.filePath("src/emoji" + smile + ".txt")
+                                   << "DESTINATION=<INSTALL>\\emoji" + smile + ".txt";
+        QTest::newRow("folder") << "folder"
+                                << "文件夹 doc" + smile << "FOLDER=<INSTALL>\\doc" + smile;
+        QTest::newRow("shortcut") << "shortcut"
+                                  << "快捷方式 App" + smile
+                                  << "FILE_NAME=<INSTALL>\\App" + smile + ".lnk";
+        QTest::newRow("package")
+            << "package"
+            << "可选包"
+            << "ID=2\tPARENT_ID=1\tNAME=Docs" + smile +
+                   "\tLANGUAGE=\tVISIBLE=True\tDEFAULT=True\tCUSTOMIZABLE=False";
+        QTest::newRow("parameter") << "parameter"
+                                   << "安装项目"
+                                   << "ProductName=Hello " + smile;
+        QTest::newRow("Chinese is held") << "chinese"
+                                         << ""
+                                         << "";
+    }
+    void textOutsideTheCodePageFailsTheBuild() {
+        QFETCH(QString, change);
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        TdmMain dm;
+        sampleProject(dm);
+        auto rename = [](TMemTable& t, int id, const char* field, const QString& value) {
+            QVERIFY(t.locate("id", id));
+            t.edit();
+            t.setValue(field, value);
+            t.post();
+        };
+        if (change == "file")
+            addFile(dm, 22, 10, file("src/emoji" + smile + ".txt", "x"));
+        else if (change == "folder")
+            for (const char* field : {"Name", "DisplayName"})
+                rename(dm.cdFolder, 11, field, "doc" + smile);
+        else if (change == "shortcut")
+            rename(dm.cdShortCut, 30, "DisplayName", "App" + smile);
+        else if (change == "package")
+            rename(dm.cdPackage, 2, "name", "Docs" + smile);
+        else if (change == "parameter")
+            dm.SetupData().SetParam("ProductName", "Hello " + smile);
+        else
+            addFile(dm, 22, 10, file(QString::fromUtf8("src/说明.txt"), "x"));
+        dm.SetupData().SetBuildSetupFile("old");
+        const QString out = m_dir.filePath(QStringLiteral("lossy/%1.exe").arg(change));
+        const TBuildResult r = build(dm, out);
+        if (item.isEmpty()) {
+            QVERIFY2(r.success, qPrintable(r.errorMessage));
+            QVERIFY(readOutput(out).container.contains(QByteArray("DESTINATION=<INSTALL>\\") +
+                                                       QByteArray("\xCB\xB5\xC3\xF7.txt")));
+            return;
+        }
+        QVERIFY(!r.success);
+        QCOMPARE(r.errorMessage, kFailed + item + QString::fromUtf8("：文字“") + text +
+                                     QString::fromUtf8("”含有 ANSI 代码页 936 无法表示的字符"));
+        QCOMPARE(r.setupFile, QStringLiteral("old"));
+        // Nothing with a "?" in its place was written.
+        QVERIFY(!readOutput(out).container.contains("?"));
+    }
+
     void emptyProject() {
         TdmMain dm;
         prepare(dm);

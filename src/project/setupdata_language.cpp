@@ -1,7 +1,8 @@
-#include "dictionary.h"
 #include "ansicodec.h"
+#include "dictionary.h"
 #include "errors.h"
 #include "inifile.h"
+#include "lossyparams.h"
 #include "memtable.h"
 #include "projectview.h"
 #include "setupdata.h"
@@ -71,8 +72,9 @@ void TSetupData::LoadSettings() {
     m_settings.load();
     m_interVersion = m_settings.interVersion();
     // The single-byte code page of the file formats: [Options] CodePage, default 936 (GBK).
-    const int codePage = TIniFile(m_settings.configFileName(), &m_dictionary)
-                             .readInteger(QStringLiteral("Options"), QStringLiteral("CodePage"), 936);
+    const int codePage =
+        TIniFile(m_settings.configFileName(), &m_dictionary)
+            .readInteger(QStringLiteral("Options"), QStringLiteral("CodePage"), 936);
     if (!AnsiCodec::setCodePage(codePage))
         AnsiCodec::setCodePage(936);
     LoadDictionary(m_settings.dictionaryFile());
@@ -88,7 +90,7 @@ void TSetupData::SaveSettings() {
 // ---------------------------------------------------------------------------------------------
 // Project files
 
-void TSetupData::SaveToFile(const QString& fileName) {
+QStringList TSetupData::SaveToFile(const QString& fileName) {
     // The whole image is made in memory first; the file is replaced only when all of it is on disk.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -99,6 +101,7 @@ void TSetupData::SaveToFile(const QString& fileName) {
         SetModified(wasModified);
         throw EStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
     }
+    return ParamsNotInCodePage(m_params);
 }
 
 void TSetupData::LoadFromFile(const QString& fileName) {

@@ -6,6 +6,7 @@
 #include "fmoptions.h"
 #include "launcher.h"
 #include "messages.h"
+#include "projectsave.h"
 #include "recentfiles.h"
 
 #include "build/outputpath.h"
@@ -81,7 +82,7 @@ void TfmMain::OpenProjectFile(const QString& path) {
 
 bool TfmMain::SaveProject() {
     if (!m_currentFile.isEmpty() && QFileInfo(m_currentFile).isFile()) {
-        m_data.SaveToFile(m_currentFile);
+        SaveProjectAndWarn(this, m_data, m_currentFile);
         return true;
     }
     return SaveProjectAs();
@@ -97,7 +98,7 @@ bool TfmMain::SaveProjectAs() {
         kProjectFilter, QStringLiteral("vpr"), start);
     if (path.isEmpty())
         return false;
-    m_data.SaveToFile(path);
+    SaveProjectAndWarn(this, m_data, path);
     setCurrentFile(path);
     m_recentFiles->Add(path);
     return true;
