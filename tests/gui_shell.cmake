@@ -1,4 +1,5 @@
-# Look, main window, options dialog, program object, and the screenshot renderer.
+# Look, main window, options dialog, program object, saving with the code page warning, and the
+# screenshot renderer.
 if(TARGET vexor_gui)
     vexor_add_test(NAME tst_look SOURCES tst_look.cpp LIBS vexor_gui)
 endif()
@@ -8,6 +9,8 @@ if(TARGET vexor_shell)
     vexor_add_test(NAME tst_fmmain SOURCES tst_fmmain.cpp shellfixture.h LIBS vexor_shell)
     vexor_add_test(NAME tst_mainflow SOURCES tst_mainflow.cpp shellfixture.h LIBS vexor_shell)
     vexor_add_test(NAME tst_application SOURCES tst_application.cpp LIBS vexor_shell)
+    vexor_add_test(NAME tst_projectsave SOURCES tst_projectsave.cpp shellfixture.h
+                   LIBS vexor_shell)
 
     # Not a test: scripts/screenshots runs it to render every window of both languages.
     add_executable(vexor_screenshots screenshots.cpp)

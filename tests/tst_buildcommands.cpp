@@ -19,9 +19,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDirIterator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -263,18 +265,54 @@ private slots:
         QVERIFY(m_errors.isEmpty());
     }
 
+    // The project's output folder is written the Windows way (the product name joins the root
+    // folder with "\\"); the build, the folder opened and the test run all use one place.
+    void buildIntoTheOutputFolder_data() {
+        QTest::addColumn<QString>("outputFolder"); // <DIR>: the test folder
+        QTest::addColumn<QString>("productName");  // set after the folder when not empty
+        QTest::addColumn<QString>("expected");     // below the test folder
+        QTest::newRow("native") << "<DIR>/folder build"
+                                << ""
+                                << "folder build";
+        QTest::newRow("product name") << ""
+                                      << "My Product"
+                                      << "output/My Product";
+        QTest::newRow("backslashes") << "<DIR>\\Vexor Output\\Hello"
+                                     << ""
+                                     << "Vexor Output/Hello";
+        QTest::newRow("dots, trailing backslash") << "<DIR>\\a\\.\\b\\..\\c\\"
+                                                  << ""
+                                                  << "a/c";
+        QTest::newRow("relative: the current directory") << "rel\\out"
+                                                         << ""
+                                                         << "rel/out";
+    }
     void buildIntoTheOutputFolder() {
+        QFETCH(QString, outputFolder);
+        QFETCH(QString, productName);
+        QFETCH(QString, expected);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        const QString dir = QDir::currentPath();
         auto window = newWindow();
         addProjectFile(QStringLiteral("a.txt"));
         data().SetBuildToOutputFolder(true);
         data().SetOpenOutPutFolder(true);
-        const QString out = path(QStringLiteral("folder build"));
-        data().SetOutPutFolder(out);
+        data().SetOutputRootFolder(dir + QStringLiteral("/output"));
+        data().SetOutPutFolder(QString(outputFolder).replace(QStringLiteral("<DIR>"), dir));
+        if (!productName.isEmpty())
+            data().SetProductName(productName);
+        const QString out = dir + QLatin1Char('/') + expected;
         window->actMake()->trigger();
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
         QVERIFY(m_saveStarts.isEmpty());
         QVERIFY(QFileInfo(data().BuildSetupFile()).isFile());
-        QVERIFY(data().BuildSetupFile().startsWith(out + QLatin1Char('/')));
+        QCOMPARE(data().BuildSetupFile(), out + QStringLiteral("/Disk1/Setup.exe"));
+        // No folder of the test folder has a "\\" in its name.
+        QDirIterator folders(dir, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (folders.hasNext())
+            QVERIFY2(!folders.next().contains(QLatin1Char('\\')), qPrintable(folders.filePath()));
         QCOMPARE(m_launched.size(), 1);
         QCOMPARE(m_launched.first().first, Launcher::Kind::OpenFolder);
         QCOMPARE(m_launched.first().second, out);

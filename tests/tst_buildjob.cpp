@@ -227,6 +227,165 @@ private slots:
         QVERIFY(o.container.contains(noise));
     }
 
+    // The first volume holds the whole runtime image and the trailer, or the build fails
+    // before a byte of the image is written: the image never runs on into Disk2.
+    void firstVolumeHoldsTheRuntimeAndTheTrailer_data() {
+        QTest::addColumn<int>("extra");
+        for (int extra = 0; extra < 8; ++extra)
+            QTest::addRow("runtime + %d", extra) << extra;
+        QTest::newRow("runtime + trailer") << 8;
+    }
+    void firstVolumeHoldsTheRuntimeAndTheTrailer() {
+        QFETCH(int, extra);
+        TdmMain dm;
+        sampleProject(dm);
+        // As a project file may carry it, past the check of the options dialog.
+        dm.SetupData().SetParam("VOLUME_SIZE", QString::number(m_runtime.size() + extra));
+        dm.SetupData().SetBuildSetupFile("old");
+        const QString base = m_dir.filePath(QStringLiteral("boundary%1").arg(extra));
+        const TBuildResult r = build(dm, base);
+        const QString disk1 = base + "/Disk1/Setup.exe";
+        if (extra < 8) {
+            QVERIFY(!r.success);
+            QCOMPARE(r.errorMessage, kFailed + QString::fromUtf8("分卷 Disk1容量不足"));
+            QCOMPARE(r.setupFile, QStringLiteral("old"));
+            // Nothing of the image was written; the volume holds only its trailer.
+            QCOMPARE(readFile(disk1).size(), 8);
+            QVERIFY(!QFileInfo::exists(base + "/Disk2"));
+            return;
+        }
+        QVERIFY2(r.success, qPrintable(r.errorMessage));
+        QCOMPARE(r.setupFile, disk1);
+        // Disk1: the image and the trailer, exactly the volume size; the data follows in Disk2.
+        QCOMPARE(QFileInfo(disk1).size(), m_runtime.size() + 8);
+        QStringList later;
+        for (int i = 1;; ++i) {
+            const QString v = QStringLiteral("%1/Disk%2/Setup.T%3")
+                                  .arg(base)
+                                  .arg(i + 1)
+                                  .arg(i, 2, 10, QChar('0'));
+            if (!QFileInfo::exists(v))
+                break;
+            later << v;
+        }
+        QVERIFY(!later.isEmpty());
+        const Output o = readOutput(disk1, later);
+        QCOMPARE(o.dataStart, quint32(m_runtime.size()));
+        QCOMPARE(o.total, quint32(o.logical.size()));
+        QVERIFY(o.complete);
+        QVERIFY(o.container.endsWith("END"));
+    }
+
+    // Groups whose records have no writer yet fail the build, naming each group that has rows,
+    // before any output is made.
+    void unsupportedGroupsFailTheBuild_data() {
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("runtimes") << QStringList{"cdRunTimes"} << QStringList{"运行库"};
+        QTest::newRow("SQL Server databases")
+            << QStringList{"cdSQLDB"} << QStringList{"MSSQL数据库"};
+        QTest::newRow("COM+ applications") << QStringList{"cdMTSApp"} << QStringList{"COM+组件"};
+        QTest::newRow("COM+ components only")
+            << QStringList{"cdMTSComponent"} << QStringList{"COM+组件"};
+        QTest::newRow("all three")
+            << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB", "cdRunTimes"}
+            << QStringList{"运行库", "MSSQL数据库", "COM+组件"};
+    }
+    void unsupportedGroupsFailTheBuild() {
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, groups);
+        TdmMain dm;
+        sampleProject(dm);
+        for (const QString& name : tables) {
+            TMemTable* table = name == "cdRunTimes" ? &dm.cdRunTimes
+                               : name == "cdSQLDB"  ? &dm.cdSQLDB
+                               : name == "cdMTSApp" ? &dm.cdMTSApp
+                                                    : &dm.cdMTSComponent;
+            set(*table, {{"id", 90 + table->rowCount()}});
+        }
+        dm.SetupData().SetBuildSetupFile("old");
+        const QString out =
+            m_dir.filePath(QStringLiteral("unsupported/%1/Setup.exe").arg(QTest::currentDataTag()));
+        const TBuildResult r = build(dm, out);
+        QVERIFY(!r.success);
+        QStringList lines;
+        for (const QString& group : groups)
+            lines << QString::fromUtf8("此版本尚不能打包“%1”，请先从项目中删除这些内容").arg(group);
+        QCOMPARE(r.errorMessage, kFailed + lines.join("\r\n"));
+        QCOMPARE(r.setupFile, QStringLiteral("old"));
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // Text that the ANSI code page (936 here) cannot hold would reach the setup as "?": the
+    // build fails naming the object and the line of its record instead.
+    void textOutsideTheCodePageFailsTheBuild_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+        QTest::newRow("file name") << "file"
+                                   << "文件 " + m_dir.filePath("src/emoji" + smile + ".txt")
+                                   << "DESTINATION=<INSTALL>\\emoji" + smile + ".txt";
+        QTest::newRow("folder") << "folder"
+                                << "文件夹 doc" + smile << "FOLDER=<INSTALL>\\doc" + smile;
+        QTest::newRow("shortcut") << "shortcut"
+                                  << "快捷方式 App" + smile
+                                  << "FILE_NAME=<INSTALL>\\App" + smile + ".lnk";
+        QTest::newRow("package")
+            << "package"
+            << "可选包"
+            << "ID=2\tPARENT_ID=1\tNAME=Docs" + smile +
+                   "\tLANGUAGE=\tVISIBLE=True\tDEFAULT=True\tCUSTOMIZABLE=False";
+        QTest::newRow("parameter") << "parameter"
+                                   << "安装项目"
+                                   << "ProductName=Hello " + smile;
+        QTest::newRow("Chinese is held") << "chinese"
+                                         << ""
+                                         << "";
+    }
+    void textOutsideTheCodePageFailsTheBuild() {
+        QFETCH(QString, change);
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        TdmMain dm;
+        sampleProject(dm);
+        auto rename = [](TMemTable& t, int id, const char* field, const QString& value) {
+            QVERIFY(t.locate("id", id));
+            t.edit();
+            t.setValue(field, value);
+            t.post();
+        };
+        if (change == "file")
+            addFile(dm, 22, 10, file("src/emoji" + smile + ".txt", "x"));
+        else if (change == "folder")
+            for (const char* field : {"Name", "DisplayName"})
+                rename(dm.cdFolder, 11, field, "doc" + smile);
+        else if (change == "shortcut")
+            rename(dm.cdShortCut, 30, "DisplayName", "App" + smile);
+        else if (change == "package")
+            rename(dm.cdPackage, 2, "name", "Docs" + smile);
+        else if (change == "parameter")
+            dm.SetupData().SetParam("ProductName", "Hello " + smile);
+        else
+            addFile(dm, 22, 10, file(QString::fromUtf8("src/说明.txt"), "x"));
+        dm.SetupData().SetBuildSetupFile("old");
+        const QString out = m_dir.filePath(QStringLiteral("lossy/%1.exe").arg(change));
+        const TBuildResult r = build(dm, out);
+        if (item.isEmpty()) {
+            QVERIFY2(r.success, qPrintable(r.errorMessage));
+            QVERIFY(readOutput(out).container.contains(QByteArray("DESTINATION=<INSTALL>\\") +
+                                                       QByteArray("\xCB\xB5\xC3\xF7.txt")));
+            return;
+        }
+        QVERIFY(!r.success);
+        QCOMPARE(r.errorMessage, kFailed + item + QString::fromUtf8("：文字“") + text +
+                                     QString::fromUtf8("”含有 ANSI 代码页 936 无法表示的字符"));
+        QCOMPARE(r.setupFile, QStringLiteral("old"));
+        // Nothing with a "?" in its place was written.
+        QVERIFY(!readOutput(out).container.contains("?"));
+    }
+
     void emptyProject() {
         TdmMain dm;
         prepare(dm);

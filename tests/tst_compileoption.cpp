@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 
 #include "editors/dialogrunner.h"
+#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"
@@ -186,6 +187,33 @@ private slots:
         }
     }
 
+    // The smallest volume the dialog stores holds the runtime image and the trailer of the
+    // first volume; below it the size is refused and the stored size stays.
+    void volumeSizeAgainstTheRuntime_data() {
+        QTest::addColumn<int>("extra");
+        for (int extra = 0; extra < 8; ++extra)
+            QTest::addRow("runtime + %d", extra) << extra;
+        QTest::newRow("runtime + trailer") << 8;
+        QTest::newRow("larger") << 9;
+    }
+    void volumeSizeAgainstTheRuntime() {
+        QFETCH(int, extra);
+        useRuntimeOfSize(1000);
+        data().SetVolumeSize(5000);
+        TfmCompileOption dialog(data());
+        dialog.ComboVolumeSize()->setEditText(QString::number(1000 + extra));
+        try {
+            dialog.ApplyValues();
+            QVERIFY2(extra >= 8, "a volume without room for the trailer was accepted");
+            QCOMPARE(data().VolumeSize(), qint64(1000 + extra));
+        } catch (const EVexorError& e) {
+            QVERIFY2(extra < 8, qPrintable(e.message()));
+            QCOMPARE(e.message(),
+                     QString::fromUtf8("分卷小于文件头错误，分卷大小必须大于等于 1008B"));
+            QCOMPARE(data().VolumeSize(), qint64(5000));
+        }
+    }
+
     void shownVolumeSizes_data() {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<int>("index");
@@ -258,12 +286,12 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
         QCOMPARE(m_boxes.first().text,
-                 QString::fromUtf8("分卷小于文件头错误，分卷大小必须大于等于 1.50MB"));
+                 QString::fromUtf8("分卷小于文件头错误，分卷大小必须大于等于 1.50MB (1572872B)"));
         QCOMPARE(data().OutPutFolder(), QStringLiteral("/srv/out"));
         QCOMPARE(data().VolumeSize(), qint64(2 * 1572864));
         QCOMPARE(data().CompressionLevel(), 2);
 
-        // The runtime's size itself is accepted, and then the level is stored too.
+        // The runtime's size itself leaves no room for the trailer of the first volume.
         Editors::SetDialogResponder([](QDialog& dialog) {
             auto& options = static_cast<TfmCompileOption&>(dialog);
             options.ComboVolumeSize()->setEditText(QStringLiteral("1536 k"));
@@ -271,8 +299,20 @@ private slots:
             return true;
         });
         window.actCompileOption()->trigger();
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(data().VolumeSize(), qint64(1572864));
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(data().VolumeSize(), qint64(2 * 1572864));
+        QCOMPARE(data().CompressionLevel(), 2);
+
+        // The runtime and the trailer are accepted, and then the level is stored too.
+        Editors::SetDialogResponder([](QDialog& dialog) {
+            auto& options = static_cast<TfmCompileOption&>(dialog);
+            options.ComboVolumeSize()->setEditText(QStringLiteral("1572872"));
+            options.ComboCompressionLevel()->setCurrentIndex(3);
+            return true;
+        });
+        window.actCompileOption()->trigger();
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(data().VolumeSize(), qint64(1572872));
         QCOMPARE(data().CompressionLevel(), 3);
 
         // Cancel stores nothing.

@@ -27,6 +27,8 @@ private slots:
     void missingHeader();
     void oversizeHive();
     void changedHiveIsReadAgain();
+    void linksOfLinks_data();
+    void linksOfLinks();
 
 private:
     QTemporaryDir m_dir;
@@ -123,6 +125,41 @@ QByteArray utf16z(const QString& text) {
         out.append(char(c.unicode() >> 8));
     }
     return out;
+}
+
+// A key of the machine hive that is a link to REGISTRY\Machine\<target>.
+QByteArray linkKey(const QString& key, const QString& target) {
+    QByteArray out = "[" + key.toUtf8().replace("\\", "\\\\") + "] 1797419283\n#link\n";
+    out += "\"SymbolicLinkValue\"=hex(6):";
+    const QString path = QStringLiteral("\\REGISTRY\\Machine\\") + target;
+    QStringList bytes;
+    for (QChar c : path)
+        bytes << QString::asprintf("%02x,%02x", c.unicode() & 0xff, c.unicode() >> 8);
+    return out + bytes.join(QLatin1Char(',')).toLatin1() + "\n\n";
+}
+
+// Chain\L0 leads to Chain; Chain\L<i> to Chain followed by ten times L<i-1>, so each link
+// stands for ten links of the level below. Chain\B<i> mixes two names per level: B<i-1> and
+// L<i-1> in turn. A walk that resolves each named link afresh does 10^i follows for L<i>.
+QByteArray chainedLinksHive(int levels) {
+    QByteArray hive = kHeader + ";; All keys relative to REGISTRY\\\\Machine\n\n";
+    hive += "[Chain] 1797419283\n\"Marker\"=\"end of the chain\"\n\n";
+    hive += linkKey("Chain\\L0", "Chain");
+    hive += linkKey("Chain\\B0", "Chain");
+    for (int i = 1; i <= levels; ++i) {
+        QString chain = QStringLiteral("Chain");
+        QString branches = QStringLiteral("Chain");
+        for (int n = 0; n < 10; ++n) {
+            chain += QStringLiteral("\\L%1").arg(i - 1);
+            branches += QString::fromLatin1(n % 2 ? "\\L%1" : "\\B%1").arg(i - 1);
+        }
+        hive += linkKey(QStringLiteral("Chain\\L%1").arg(i), chain);
+        hive += linkKey(QStringLiteral("Chain\\B%1").arg(i), branches);
+    }
+    // Two links that lead to each other, each named ten times.
+    hive += linkKey("Chain\\Ping", "Chain\\L3\\L3\\L3\\L3\\L3\\L3\\L3\\L3\\L3\\Pong");
+    hive += linkKey("Chain\\Pong", "Chain\\L3\\L3\\L3\\L3\\L3\\L3\\L3\\L3\\L3\\Ping");
+    return hive;
 }
 
 } // namespace
@@ -406,3 +443,29 @@ void TestRegistry::changedHiveIsReadAgain() {
 
 QTEST_GUILESS_MAIN(TestRegistry)
 #include "tst_registry.moc"
+
+void TestRegistry::linksOfLinks_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("chained, each link named ten times") << "Chain\\L12" << true;
+    QTest::newRow("two names per level") << "Chain\\B12" << true;
+    QTest::newRow("the chain twice in one path") << "Chain\\L12\\B12\\L5" << true;
+    QTest::newRow("16 links deep: the limit") << "Chain\\L15" << true;
+    QTest::newRow("17 links deep") << "Chain\\L16" << false;
+    QTest::newRow("17 links deep, branching") << "Chain\\B16" << false;
+    QTest::newRow("a missing key behind the chain") << "Chain\\L12\\Nothing" << false;
+    QTest::newRow("links that lead to each other") << "Chain\\Ping" << false;
+}
+
+void TestRegistry::linksOfLinks() {
+    QFETCH(QString, path);
+    QFETCH(bool, found);
+    QVERIFY(writeHive(m_prefix, "system.reg", chainedLinksHive(16)));
+    TRegistry reg(m_prefix);
+    QVERIFY(reg.problems().isEmpty());
+    QCOMPARE(reg.OpenKey(TRegistryRoot::LocalMachine, path), found);
+    QCOMPARE(reg.KeyExists(TRegistryRoot::LocalMachine, path), found);
+    QCOMPARE(reg.ReadString("Marker"), found ? QStringLiteral("end of the chain") : QString());
+    if (found)
+        QCOMPARE(reg.GetKeyNames().size(), 2 * 17 + 2); // L0..L16, B0..B16, Ping, Pong
+}

@@ -172,8 +172,9 @@ private slots:
             d.SetVolumeSize(1);
             QFAIL("a volume smaller than the runtime was accepted");
         } catch (const EVexorError& e) {
-            QCOMPARE(e.message(),
-                     QString::fromUtf8("分卷小于文件头错误，分卷大小必须大于等于 292.97KB"));
+            QCOMPARE(
+                e.message(),
+                QString::fromUtf8("分卷小于文件头错误，分卷大小必须大于等于 292.98KB (300008B)"));
         }
         QCOMPARE(d.VolumeSize(), 0);
         d.SetVolumeSize(3000000000LL);

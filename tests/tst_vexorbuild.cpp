@@ -263,6 +263,45 @@ private slots:
         QCOMPARE(trailerDataStart(bytes), m_runtimeSize);
     }
 
+    // The project's output folder in the Windows form (the product name joined with "\\") is
+    // the same place as in the editor: "\\" separates folders, "." and ".." are resolved.
+    void projectOutputFolderWithBackslashes_data() {
+        QTest::addColumn<QString>("outputFolder"); // <CWD>: the current directory
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("expected"); // below the current directory
+        QTest::newRow("relative") << "out\\Hello World" << QStringList{}
+                                  << "out/Hello World/Disk1/Setup.exe";
+        QTest::newRow("root folder and product name")
+            << "<CWD>/Vexor Output\\Hello" << QStringList{} << "Vexor Output/Hello/Disk1/Setup.exe";
+        QTest::newRow("dots") << "<CWD>\\a\\.\\b\\..\\c" << QStringList{} << "a/c/Disk1/Setup.exe";
+        QTest::newRow("--output") << "unused" << QStringList{"--output", "rel\\Hello.exe"}
+                                  << "rel/Hello.exe";
+    }
+
+    void projectOutputFolderWithBackslashes() {
+        QFETCH(QString, outputFolder);
+        QFETCH(QStringList, options);
+        QFETCH(QString, expected);
+        const QString base = path(QStringLiteral("backslashes/") + QTest::currentDataTag());
+        const QString workDir = base + QStringLiteral("/cwd");
+        QVERIFY(QDir().mkpath(workDir));
+        QVERIFY(copyTree(ExampleDir, base + QStringLiteral("/project")));
+        const QString projectFile = base + QStringLiteral("/project/hello.vpr");
+        {
+            TdmMain dm;
+            dm.SetupData().LoadFromFile(projectFile);
+            dm.SetupData().SetOutPutFolder(outputFolder.replace(QStringLiteral("<CWD>"), workDir));
+            dm.SetupData().SaveToFile(projectFile);
+        }
+        const TRun r = run(QStringList{projectFile, QStringLiteral("--quiet")} + options, workDir);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(trailerDataStart(readBytes(workDir + QLatin1Char('/') + expected)), m_runtimeSize);
+        QDirIterator entries(workDir, QDir::AllEntries | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            QVERIFY2(!entries.next().contains(QLatin1Char('\\')), qPrintable(entries.filePath()));
+    }
+
     // Failures end with 1 and their message, in the language of the settings.
     void failures_data() {
         QTest::addColumn<QString>("language");

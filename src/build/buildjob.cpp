@@ -8,10 +8,12 @@
 #include "project/errors.h"
 #include "project/global.h"
 #include "project/setupdata.h"
+#include "project/volumesizetext.h"
 #include "recordwriter.h"
 #include "registryrecords.h"
 #include "setupicons.h"
 #include "splitfilestream.h"
+#include "unsupportedgroups.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,8 @@ QString volumeFolderPath(QString path) {
         path.chop(1);
     return path;
 }
+
+static_assert(kFirstVolumeTrailerSize == VolumeFormat::TrailerSize);
 
 constexpr qint64 kCopyBuffer = 1024 * 1024;
 constexpr qint64 kMax32 = qint64(1) << 32;
@@ -75,6 +79,9 @@ TBuildResult TBuildJob::run() {
     };
 
     try {
+        // Before anything is written: groups whose records cannot be written yet.
+        RefuseUnsupportedGroups(m_data, lookup);
+
         // The output: one file, or a folder of volumes.
         volumes = std::make_unique<TSplitFileStream>(output, lookup);
         const QString folder = singleFile ? QFileInfo(output).path() : output;
@@ -98,6 +105,9 @@ TBuildResult TBuildJob::run() {
             throw EVexorError(
                 text(QStringLiteral("CompileFileTooLarge"), "文件“<FILE>”大于或等于 4 GB，无法打包")
                     .replace(QLatin1String("<FILE>"), runtimePath));
+        // Known before the first byte: the first volume must hold the whole image (and the
+        // trailer), else the stream refuses to start rather than spill the image into Disk2.
+        volumes->SetDataStart(quint32(runtimeSize));
         QByteArray buffer(kCopyBuffer, Qt::Uninitialized);
         for (qint64 left = runtimeSize; left > 0;) {
             const qint64 n = runtime.read(buffer.data(), std::min(left, kCopyBuffer));
@@ -110,7 +120,6 @@ TBuildResult TBuildJob::run() {
             left -= n;
         }
         runtime.close();
-        volumes->SetDataStart(quint32(runtimeSize));
 
         // The container.
         TSplitFileStream* sink = volumes.get();
@@ -153,7 +162,8 @@ TBuildResult TBuildJob::run() {
         records.WriteAuxText();
 
         // The object groups in container order. Runtimes (after the registry keys), databases
-        // and COM+ applications (after the file types) join this list as their writers arrive.
+        // and COM+ applications (after the file types) join this list as their writers arrive;
+        // until then a project with such rows was refused above.
         TCommandRecords commands(m_data, records, *container, report);
         commands.WriteCommandsBeforeInstall();
         records.WriteFolders();

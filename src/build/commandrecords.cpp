@@ -67,7 +67,10 @@ void TCommandRecords::WriteCommandsBeforeInstall() {
                 return files->lookupValue(id, c.targetId, QString::fromLatin1(field));
             };
             c.record.TargetPath = m_records.Paths().FilePath(c.targetId);
-            m_out.writeText(CommandRecordText(c.record));
+            m_out.writeText(
+                CommandRecordText(c.record),
+                TRecordWriter::ItemName(m_data, "otCommand", "操作",
+                                        TDestinationPaths::FileNamePart(fileName.toString())));
             // The file travels to "<TEMP>" with the command's id, always overwritten.
             m_records.PlaceProjectFile(value("lk_package_id").toInt(), c.record.Id, 0,
                                        fileName.toString(), value("visible").toBool(),
@@ -75,7 +78,8 @@ void TCommandRecords::WriteCommandsBeforeInstall() {
                                        value("Uninstall").toBool(), 2);
         } else if (c.targetId == kUrlTarget) {
             c.record.TargetPath = QStringLiteral("\\");
-            m_out.writeText(CommandRecordText(c.record));
+            m_out.writeText(CommandRecordText(c.record),
+                            TRecordWriter::ItemName(m_data, "otCommand", "操作", c.record.Url));
         }
     }
 }
@@ -99,6 +103,7 @@ void TCommandRecords::WriteOtherCommands() {
             c.record.TargetPath = m_records.Paths().FilePath(c.targetId);
         }
         m_report(QString(status).replace(QLatin1String("<TARGET>"), shown), 1);
-        m_out.writeText(CommandRecordText(c.record));
+        m_out.writeText(CommandRecordText(c.record),
+                        TRecordWriter::ItemName(m_data, "otCommand", "操作", shown));
     }
 }

@@ -2,9 +2,11 @@
 
 #include "containerformat.h"
 #include "project/ansicodec.h"
+#include "project/dictionary.h"
 #include "project/errors.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -92,8 +94,33 @@ void TContainerWriter::writeTextBytes(const QByteArray& bytes) {
     write(bytes.constData(), bytes.size());
 }
 
-void TContainerWriter::writeText(const QString& text) {
+void TContainerWriter::writeText(const QString& text, const QString& item) {
+    if (!AnsiCodec::representable(text))
+        throw EVexorError(notInCodePage(text, item));
     writeTextBytes(AnsiCodec::encode(text));
+}
+
+QString TContainerWriter::notInCodePage(const QString& text, const QString& item) const {
+    // The first line (of CR LF, LF or CR) that holds such a character.
+    QString line = text;
+    for (const QString& l : QString(text)
+                                .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                .split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+        if (!AnsiCodec::representable(l)) {
+            line = l;
+            break;
+        }
+    }
+    const QString itemText = item.isEmpty() ? lookupText(m_text, QStringLiteral("Application"),
+                                                         QString::fromUtf8("安装项目"))
+                                            : item;
+    return TDictionary::replaceTokens(
+        lookupText(m_text, QStringLiteral("CompileTextNotInCodePage"),
+                   QString::fromUtf8("<ITEM>：文字“<TEXT>”含有 ANSI 代码页 <CODE_PAGE> "
+                                     "无法表示的字符")),
+        {{u"<ITEM>", itemText},
+         {u"<TEXT>", line},
+         {u"<CODE_PAGE>", QString::number(AnsiCodec::codePage())}});
 }
 
 namespace {

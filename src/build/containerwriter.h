@@ -35,7 +35,11 @@ public:
     // anything else (not a number, out of range) gives the default level.
     static int zlibLevelFor(const QString& compressionLevel);
 
-    void writeText(const QString& text);
+    // A text record. Text that the ANSI code page cannot hold (it would reach the setup as "?")
+    // is refused before anything is written, with CompileTextNotInCodePage naming `item` (the
+    // object the record belongs to, e.g. "文件 /src/a.txt"; empty: the project) and the line of
+    // the text that holds such characters.
+    void writeText(const QString& text, const QString& item = QString());
     void writeTextBytes(const QByteArray& bytes);
     // The file's size (masked) then its bytes. The caller has checked that the size fits in
     // 32 bits; a file that changes size while it is read throws EStreamError.
@@ -53,6 +57,7 @@ public:
 
 private:
     void writeLength(quint32 value);
+    QString notInCodePage(const QString& text, const QString& item) const;
     void copyFile(QFile& file, qint64 size);
     void writeItem(const QString& path, qint64 size, quint32 lengthField);
     void deflateInput(const char* data, qint64 count, int flush);

@@ -49,7 +49,8 @@ void TFileTypeRecords::WriteFileTypes() {
                  1);
         auto write = [&](const QString& key, const QString& values) {
             m_out.writeText(
-                TRegistryRecords::RegistryRecordText(f.packageId, f.id, root, key, values));
+                TRegistryRecords::RegistryRecordText(f.packageId, f.id, root, key, values),
+                TRecordWriter::ItemName(m_data, "otFileType", "文件类型", f.typeName));
         };
         write(f.ext, byDefault + f.typeName);
         write(f.typeName + QStringLiteral("\\DefaultIcon"),

@@ -41,6 +41,12 @@ QString TRecordWriter::SourcePath(const QString& fileName) const {
     return QDir::cleanPath(QDir(m_projectFolder).filePath(fileName));
 }
 
+QString TRecordWriter::ItemName(const TSetupData& data, const char* kindKey,
+                                const char* kindDefault, const QString& name) {
+    const QString kind = data.GetText(QString::fromLatin1(kindKey), QString::fromUtf8(kindDefault));
+    return name.isEmpty() ? kind : kind + QLatin1Char(' ') + name;
+}
+
 void TRecordWriter::ForEachRow(TMemTable* table, const QString& indexName,
                                const std::function<void(TMemTable&)>& visit) {
     if (!table)
@@ -267,11 +273,11 @@ qint32 TRecordWriter::FileAge(const QString& path) {
 // Writers
 
 void TRecordWriter::WritePackageList() {
-    m_out.writeText(PackageListText());
+    m_out.writeText(PackageListText(), ItemName(m_data, "otPackage", "可选包", QString()));
 }
 
 void TRecordWriter::WriteFolderList() {
-    m_out.writeText(FolderListText());
+    m_out.writeText(FolderListText(), ItemName(m_data, "otFolder", "文件夹", QString()));
 }
 
 void TRecordWriter::WriteSummary() {
@@ -302,7 +308,7 @@ void TRecordWriter::WriteFileRecord(int packageId, int id, const QString& destin
     r.Register = registerFile;
     r.ReplaceOption = replaceOption;
     r.FileAge = exists ? MsDosDateTime(info.lastModified()) : -1;
-    m_out.writeText(FileRecordText(r));
+    m_out.writeText(FileRecordText(r), ItemName(m_data, "otFile", "文件", sourcePath));
     m_out.writeFileContent(source, exists ? info.size() : 0);
 }
 
@@ -336,7 +342,8 @@ void TRecordWriter::WriteFolders() {
         m_out.writeText(FolderRecordText(value("Package_id").toInt(), folderId,
                                          m_paths.FolderPath(folderId),
                                          value("UninstallOption").toInt(),
-                                         value("ReadOnly").toBool(), value("Hidden").toBool()));
+                                         value("ReadOnly").toBool(), value("Hidden").toBool()),
+                        ItemName(m_data, "otFolder", "文件夹", value("DisplayName").toString()));
     }
 }
 
@@ -405,6 +412,7 @@ void TRecordWriter::WriteShortcuts() {
         }
         r.FileName = m_paths.FolderPath(s.folderId) + QLatin1Char('\\') + s.displayName +
                      QStringLiteral(".lnk");
-        m_out.writeText(ShortcutRecordText(r));
+        m_out.writeText(ShortcutRecordText(r),
+                        ItemName(m_data, "otShortcut", "快捷方式", s.displayName));
     }
 }

@@ -88,6 +88,11 @@ public:
     void WriteFiles();
     void WriteShortcuts();
 
+    // An object as a message names it: the word for its kind (dictionary key and default, e.g.
+    // "otFile", "文件"), a blank and its name.
+    static QString ItemName(const TSetupData& data, const char* kindKey, const char* kindDefault,
+                            const QString& name);
+
     // Calls `visit` on every row of `table` in the order of `indexName` (empty = order of
     // appending), whatever the table's filter; the filter, index and current row are put back
     // afterwards.

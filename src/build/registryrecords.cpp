@@ -79,7 +79,9 @@ QHash<int, QString> TRegistryRecords::ValueLists() const {
 
 void TRegistryRecords::WriteRegistryRecord(int packageId, int id, const QString& root,
                                            const QString& key, const QString& values) {
-    m_out.writeText(RegistryRecordText(packageId, id, root, key, values));
+    m_out.writeText(
+        RegistryRecordText(packageId, id, root, key, values),
+        TRecordWriter::ItemName(m_data, "otRegistry", "注册表", root + QLatin1Char('\\') + key));
 }
 
 void TRegistryRecords::WriteRegistry() {

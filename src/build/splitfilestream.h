@@ -35,7 +35,10 @@ public:
     // Largest size of one volume file; 0 = unlimited (a single file).
     void SetVolumeSize(qint64 size) { m_volumeSize = size; }
     qint64 VolumeSize() const { return m_volumeSize; }
-    // Length of the runtime image at the start of volume 0.
+    // Length of the runtime image at the start of volume 0. Set it before the image is written:
+    // every write into volume 0 then fails with the volume capacity message (Disk1) when volume
+    // 0 cannot hold the whole image and the trailer, instead of carrying part of the image into
+    // the next volume.
     void SetDataStart(quint32 value) { m_dataStart = value; }
     quint32 DataStart() const { return m_dataStart; }
 

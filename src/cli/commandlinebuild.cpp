@@ -4,6 +4,7 @@
 #include "terminalprogress.h"
 
 #include "build/buildjob.h"
+#include "build/outputpath.h"
 #include "build/setupcomponentlist.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
@@ -99,14 +100,16 @@ int TCommandLineBuild::run() {
         if (options.compressionLevel)
             data.SetCompressionLevel(*options.compressionLevel);
 
-        outputPath = options.outputPath.isEmpty() ? data.OutPutFolder() : options.outputPath;
-        if (outputPath.trimmed().isEmpty()) {
+        // The same place as the editor's build: "\" separators count, a relative path is taken
+        // from the current directory.
+        outputPath = LocalOutputPath(options.outputPath.isEmpty() ? data.OutPutFolder()
+                                                                  : options.outputPath);
+        if (outputPath.isEmpty()) {
             print(m_err, data.GetText(QStringLiteral("CliNoOutputPath"),
                                       QString::fromUtf8("项目没有设置输出文件夹，请用 --output "
                                                         "指定输出路径")));
             return ExitFailed;
         }
-        outputPath = QDir::cleanPath(QDir::current().absoluteFilePath(outputPath));
     } catch (const EVexorError& e) {
         print(m_err, e.message());
         return ExitFailed;

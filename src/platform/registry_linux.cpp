@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QMutex>
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 // Parsed text hive of a Wine prefix. Keys form a tree; sub-keys are kept by their lower-case
 // name (so lookups ignore case and listings come out sorted), values in file order.
@@ -383,38 +386,124 @@ const std::shared_ptr<const TRegistryHive>& emptyHive() {
     return hive;
 }
 
-const TRegistryKeyNode* findPath(const TRegistryHive& hive, const QStringList& parts,
-                                 int depth = 0);
+// Walks key paths of one hive, following link keys ("#link" with a SymbolicLinkValue naming a
+// key of the same hive). A link is followed at most kMaxLinkDepth links deep, and what a link
+// leads to is remembered for the rest of the lookup: a hive whose link targets are made of
+// further links (each one named several times) is then walked once, not once per path to it.
+class TLinkResolver {
+public:
+    explicit TLinkResolver(const TRegistryHive& hive) : m_hive(hive) {}
 
-// Follows a link key ("#link" with a SymbolicLinkValue naming a key of the same hive).
-const TRegistryKeyNode* followLink(const TRegistryHive& hive, const TRegistryKeyNode* node,
-                                   int depth) {
-    if (!node->isLink)
-        return node;
-    const TRegistryValue* target = node->value(QStringLiteral("SymbolicLinkValue"));
-    if (!target || target->type != RegKind::Link || depth >= kMaxLinkDepth)
-        return nullptr;
-    QStringList parts = splitPath(fromUtf16Bytes(target->data));
-    const QStringList base = splitPath(hive.relativeTo);
-    if (base.isEmpty() || parts.size() < base.size())
-        return nullptr;
-    for (int i = 0; i < base.size(); ++i)
-        if (parts[i].compare(base[i], Qt::CaseInsensitive) != 0)
-            return nullptr;
-    return findPath(hive, parts.mid(base.size()), depth + 1);
-}
-
-const TRegistryKeyNode* findPath(const TRegistryHive& hive, const QStringList& parts, int depth) {
-    const TRegistryKeyNode* node = &hive.root;
-    for (const QString& part : parts) {
-        auto it = node->children.find(part.toLower());
-        if (it == node->children.end())
-            return nullptr;
-        node = followLink(hive, it->second.get(), depth);
-        if (!node)
-            return nullptr;
+    const TRegistryKeyNode* find(const QStringList& parts) {
+        const TRegistryKeyNode* node = nullptr;
+        int height = 0;
+        return walk(parts, 0, &node, &height) == Outcome::Found ? node : nullptr;
     }
-    return node;
+
+private:
+    enum class Outcome { Found, Missing, TooDeep };
+
+    // What is known of one link key. A link that was found keeps its target and its height
+    // (the number of links nested in its resolution, itself included): it resolves at depth d
+    // exactly when d + height <= kMaxLinkDepth. A link that leads nowhere does so at every
+    // depth. A link that ran out of depth at depth d does so at every depth >= d.
+    struct LinkState {
+        const TRegistryKeyNode* target = nullptr;
+        int height = 0;
+        bool found = false;
+        bool missing = false;
+        int tooDeepFrom = std::numeric_limits<int>::max();
+    };
+
+    Outcome walk(const QStringList& parts, int depth, const TRegistryKeyNode** out, int* height) {
+        const TRegistryKeyNode* node = &m_hive.root;
+        int deepest = 0;
+        for (const QString& part : parts) {
+            auto it = node->children.find(part.toLower());
+            if (it == node->children.end())
+                return Outcome::Missing;
+            int h = 0;
+            const Outcome outcome = follow(it->second.get(), depth, &node, &h);
+            if (outcome != Outcome::Found)
+                return outcome;
+            deepest = std::max(deepest, h);
+        }
+        *out = node;
+        *height = deepest;
+        return Outcome::Found;
+    }
+
+    Outcome follow(const TRegistryKeyNode* node, int depth, const TRegistryKeyNode** out,
+                   int* height) {
+        if (!node->isLink) {
+            *out = node;
+            *height = 0;
+            return Outcome::Found;
+        }
+        {
+            const LinkState& known = m_links[node];
+            if (known.found) {
+                if (depth + known.height > kMaxLinkDepth)
+                    return Outcome::TooDeep;
+                *out = known.target;
+                *height = known.height;
+                return Outcome::Found;
+            }
+            if (known.missing)
+                return Outcome::Missing;
+            if (depth >= known.tooDeepFrom)
+                return Outcome::TooDeep;
+        }
+        Outcome outcome = Outcome::Missing;
+        const TRegistryKeyNode* target = nullptr;
+        int h = 0;
+        if (depth >= kMaxLinkDepth) {
+            outcome = Outcome::TooDeep;
+        } else if (const std::optional<QStringList> parts = targetParts(node)) {
+            outcome = walk(*parts, depth + 1, &target, &h);
+        }
+        // Looked up again: the walk above may have added entries.
+        LinkState& state = m_links[node];
+        switch (outcome) {
+        case Outcome::Found:
+            state.found = true;
+            state.target = target;
+            state.height = h + 1;
+            *out = target;
+            *height = h + 1;
+            break;
+        case Outcome::Missing:
+            state.missing = true;
+            break;
+        case Outcome::TooDeep:
+            state.tooDeepFrom = std::min(state.tooDeepFrom, depth);
+            break;
+        }
+        return outcome;
+    }
+
+    // The key path of a link's target below the hive's root; nullopt when the link names no
+    // key of this hive.
+    std::optional<QStringList> targetParts(const TRegistryKeyNode* node) const {
+        const TRegistryValue* target = node->value(QStringLiteral("SymbolicLinkValue"));
+        if (!target || target->type != RegKind::Link)
+            return std::nullopt;
+        const QStringList parts = splitPath(fromUtf16Bytes(target->data));
+        const QStringList base = splitPath(m_hive.relativeTo);
+        if (base.isEmpty() || parts.size() < base.size())
+            return std::nullopt;
+        for (int i = 0; i < base.size(); ++i)
+            if (parts[i].compare(base[i], Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+        return parts.mid(base.size());
+    }
+
+    const TRegistryHive& m_hive;
+    std::unordered_map<const TRegistryKeyNode*, LinkState> m_links;
+};
+
+const TRegistryKeyNode* findPath(const TRegistryHive& hive, const QStringList& parts) {
+    return TLinkResolver(hive).find(parts);
 }
 
 QString lastComponent(const QString& path) {

@@ -79,6 +79,17 @@ QString decode(const QByteArray& bytes) {
     return dec.decode(bytes);
 }
 
+bool representable(const QString& text) {
+    // Every supported code page holds ASCII as it is.
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii || decode(encode(text)) == text;
+}
+
 qsizetype byteLength(const QString& text) {
     return encode(text).size();
 }

@@ -15,6 +15,10 @@ int codePage();
 QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
 
+// True when the code page holds every character of `text`: encoding it and decoding the bytes
+// gives `text` back (no "?" or best-fit substitute in its place).
+bool representable(const QString& text);
+
 // Bytes that `text` takes in the code page.
 qsizetype byteLength(const QString& text);
 

@@ -5,6 +5,7 @@
 #include "projectview.h"
 #include "sizetext.h"
 #include "textconvert.h"
+#include "volumesizetext.h"
 
 #include <QFileInfo>
 
@@ -172,13 +173,18 @@ void TSetupData::SetVolumeSize(qint64 value) {
     if (VolumeSize() == value)
         return;
     // A single file needs no check against the runtime, so it never depends on the component.
+    // The first volume holds the whole runtime image and the trailer.
     const QFileInfo runtime(value > 0 ? GetSetupFile() : QString());
-    const qint64 minSize = runtime.isFile() ? runtime.size() : 0;
+    const qint64 minSize = runtime.isFile() ? MinimumVolumeSize(runtime.size()) : 0;
     if (value > 0 && value < minSize) {
         QString msg =
             GetText(QStringLiteral("VolumeSizeTooSmall"),
                     QString::fromUtf8("分卷小于文件头错误，分卷大小必须大于等于 <MIN_SIZE>"));
-        msg.replace(QLatin1String("<MIN_SIZE>"), BuildSizeText(minSize));
+        // The size text is rounded; the exact count follows it.
+        QString minText = BuildSizeText(minSize);
+        if (minSize >= 1024)
+            minText += QStringLiteral(" (%1B)").arg(minSize);
+        msg.replace(QLatin1String("<MIN_SIZE>"), minText);
         throw EVexorError(msg);
     }
     SetParam(QStringLiteral("VOLUME_SIZE"), QString::number(value));

@@ -169,7 +169,9 @@ public:
     void SaveToStream(QIODevice& stream);
     void LoadFromStream(QIODevice& stream);
     // Writes a temporary file beside the target and replaces the target only when complete.
-    void SaveToFile(const QString& fileName);
+    // Returns the names of the parameters that the ANSI code page cannot hold (saved with "?"
+    // in place of those characters; ParamsNotInCodePage), so that the caller can warn.
+    QStringList SaveToFile(const QString& fileName);
     // A file that cannot be read leaves the open project exactly as it was.
     void LoadFromFile(const QString& fileName);
 

@@ -2,6 +2,7 @@
 #include "dictionary.h"
 #include "errors.h"
 #include "inifile.h"
+#include "lossyparams.h"
 #include "memtable.h"
 #include "projectview.h"
 #include "setupdata.h"
@@ -94,7 +95,7 @@ void TSetupData::SaveSettings() {
 // ---------------------------------------------------------------------------------------------
 // Project files
 
-void TSetupData::SaveToFile(const QString& fileName) {
+QStringList TSetupData::SaveToFile(const QString& fileName) {
     // The whole image is made in memory first; the file is replaced only when all of it is on disk.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -105,6 +106,7 @@ void TSetupData::SaveToFile(const QString& fileName) {
         SetModified(wasModified);
         throw EStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
     }
+    return ParamsNotInCodePage(m_params);
 }
 
 void TSetupData::LoadFromFile(const QString& fileName) {

@@ -10,3 +10,13 @@
 // Returns the byte count, or nothing when the text cannot be read this way (empty, not a whole
 // number, negative or too large for 64 bits).
 std::optional<qint64> ParseVolumeSizeText(const QString& text);
+
+// Bytes the first volume keeps after the project data: the trailer of the volume set
+// (docs/volumes.md; the build's VolumeFormat::TrailerSize).
+inline constexpr qint64 kFirstVolumeTrailerSize = 8;
+
+// The smallest volume size that holds a runtime image of `runtimeSize` bytes and the trailer in
+// the first volume.
+constexpr qint64 MinimumVolumeSize(qint64 runtimeSize) {
+    return runtimeSize + kFirstVolumeTrailerSize;
+}

@@ -3,6 +3,7 @@
 #include "launcher.h"
 #include "messages.h"
 
+#include "build/outputpath.h"
 #include "project/setupdata.h"
 
 #include <QCloseEvent>
@@ -101,6 +102,6 @@ TBuildResult RunBuildWithProgress(QWidget* parent, TSetupData& data, TBuildParam
     const TBuildResult result = window.Result();
     if (ok && !window.CancelRequested() && data.OpenOutPutFolder() &&
         !target.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
-        Launcher::OpenFolder(Launcher::LocalPath(data.OutPutFolder()));
+        Launcher::OpenFolder(LocalOutputPath(data.OutPutFolder()));
     return result;
 }

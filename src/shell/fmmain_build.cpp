@@ -9,6 +9,7 @@
 #include "fmsetupicon.h"
 #include "launcher.h"
 
+#include "build/outputpath.h"
 #include "build/setupcomponentlist.h"
 #include "editors/dialogrunner.h"
 #include "project/errors.h"
@@ -129,7 +130,7 @@ void TfmMain::doCompileOption() {
 
 void TfmMain::doMake() {
     if (m_data.BuildToOutputFolder())
-        BuildInto(Launcher::LocalPath(m_data.OutPutFolder()));
+        BuildInto(LocalOutputPath(m_data.OutPutFolder()));
     else
         doMakeSingle();
 }
@@ -143,7 +144,7 @@ void TfmMain::doMakeSingle() {
         QStringLiteral("|*.exe;*.EXE");
     const QString target =
         FileDialogs::SaveFile(this, m_actMakeSingle->text().remove(QLatin1Char('&')), filter,
-                              QStringLiteral("exe"), Launcher::LocalPath(start));
+                              QStringLiteral("exe"), LocalOutputPath(start));
     if (!target.isEmpty())
         BuildInto(target);
 }

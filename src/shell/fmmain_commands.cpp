@@ -6,8 +6,10 @@
 #include "fmoptions.h"
 #include "launcher.h"
 #include "messages.h"
+#include "projectsave.h"
 #include "recentfiles.h"
 
+#include "build/outputpath.h"
 #include "editors/dialogrunner.h"
 #include "platform/shell.h"
 #include "project/dictionary.h"
@@ -86,7 +88,7 @@ void TfmMain::OpenProjectFile(const QString& path) {
 
 bool TfmMain::SaveProject() {
     if (!m_currentFile.isEmpty() && QFileInfo(m_currentFile).isFile()) {
-        m_data.SaveToFile(m_currentFile);
+        SaveProjectAndWarn(this, m_data, m_currentFile);
         return true;
     }
     return SaveProjectAs();
@@ -102,7 +104,7 @@ bool TfmMain::SaveProjectAs() {
         kProjectFilter, QStringLiteral("vpr"), start);
     if (path.isEmpty())
         return false;
-    m_data.SaveToFile(path);
+    SaveProjectAndWarn(this, m_data, path);
     setCurrentFile(path);
     m_recentFiles->Add(path);
     return true;
@@ -127,7 +129,7 @@ void TfmMain::openRecentFile(const QString& path) {
 }
 
 void TfmMain::doTestRun() {
-    const QString setupFile = Launcher::LocalPath(m_data.BuildSetupFile());
+    const QString setupFile = LocalOutputPath(m_data.BuildSetupFile());
     if (setupFile.trimmed().isEmpty() || !QFileInfo(setupFile).isFile())
         throw EVexorError(
             m_data.GetText(QStringLiteral("NeedCompile"), QString::fromUtf8("请先生成安装程序")));

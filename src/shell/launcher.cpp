@@ -11,10 +11,6 @@ Responder& responder() {
 }
 } // namespace
 
-QString LocalPath(const QString& path) {
-    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
 void OpenFolder(const QString& path) {
     if (responder())
         return responder()(Kind::OpenFolder, path);

@@ -8,9 +8,6 @@
 // setup program of a test run (one place, so that tests can answer instead).
 namespace Launcher {
 
-// A project path as this system writes it: "\" separators become "/".
-QString LocalPath(const QString& path);
-
 // Opens the folder in the file browser. Throws EVexorError when it cannot be opened.
 void OpenFolder(const QString& path);
 // Starts the program (a Windows program through wine). Throws EVexorError on failure.
