@@ -6,6 +6,7 @@
 #include "project/projectview.h"
 #include "project/setupdata.h"
 #include "project/tablesnapshot.h"
+#include "projectimage.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -44,20 +45,6 @@ void makeSample(TdmMain& dm) {
     dm.cdSQLDB.post();
     d.SetSetupIcon(QByteArray("\x00\x00\x01\x00setup", 9));
     d.SetUninstallIcon(QByteArray("\x00\x00\x01\x00uninstall", 13));
-}
-
-QByteArray saved(TSetupData& d) {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    d.SaveToStream(b);
-    return b.data();
-}
-
-void load(TSetupData& d, const QByteArray& image) {
-    QBuffer b;
-    b.setData(image);
-    b.open(QIODevice::ReadOnly);
-    d.LoadFromStream(b);
 }
 
 QByteArray section(const QByteArray& content) {

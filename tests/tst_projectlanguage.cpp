@@ -5,6 +5,7 @@
 #include "project/projectview.h"
 #include "project/setupdata.h"
 #include "project/tablesnapshot.h"
+#include "projectimage.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -33,20 +34,6 @@ void writeLanguage(const QString& path, const QString& body, int fontSize = 9) {
 
 QString shippedLanguage(const char* name) {
     return QStringLiteral(VEXOR_SOURCE_DIR "/languages/") + QLatin1String(name);
-}
-
-QByteArray saved(TSetupData& d) {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    d.SaveToStream(b);
-    return b.data();
-}
-
-void load(TSetupData& d, const QByteArray& image) {
-    QBuffer b;
-    b.setData(image);
-    b.open(QIODevice::ReadOnly);
-    d.LoadFromStream(b);
 }
 
 // The message of the error that `action` throws.
