@@ -41,12 +41,13 @@ inline QByteArray fileRecord(int id, const QByteArray& destination, const QByteA
                 "\r\nREPLACE_OPTION=0\r\nFILE_AGE=1234567") +
            text(content);
 }
+// The summary as the writer makes it: the code page line, the parameters, RunBeforeInstall.
+inline const QByteArray kSummary("AnsiCodePage=936\r\nAppName=Demo\r\nRunBeforeInstall=0\r\n");
 inline QByteArray openingItems(const QByteArray& component = "Lang=2052\r\n",
-                               const QByteArray& aux = {}) {
+                               const QByteArray& aux = {}, const QByteArray& summary = kSummary) {
     return text("ID=1\tPARENT_ID=0\tNAME=App\tLANGUAGE=0\tVISIBLE=True\tDEFAULT=True\t"
                 "CUSTOMIZABLE=False\r\n") +
-           text("1\t<INSTALL>\t12\r\n") + block(component) +
-           text("AppName=Demo\r\nRunBeforeInstall=0\r\n") + text(aux);
+           text("1\t<INSTALL>\t12\r\n") + block(component) + text(summary) + text(aux);
 }
 
 inline QByteArray zlibCompress(const QByteArray& data, int level = Z_DEFAULT_COMPRESSION) {

@@ -169,7 +169,7 @@ private slots:
         QByteArray block;
         QVERIFY(items.plain(block));
         QCOMPARE(block, QByteArray("[Test.Setup|0]a=1\r\nb=2"));
-        QCOMPARE(items.text(), params + "RunBeforeInstall=1\r\n");
+        QCOMPARE(items.text(), "AnsiCodePage=936\r\n" + params + "RunBeforeInstall=1\r\n");
         QCOMPARE(items.text(), QStringLiteral("aux"));
         QVERIFY(items.text().startsWith("OBJECT_TYPE=FOLDER\r\nPACKAGE_ID=1\r\nID=10\r\n"));
         QVERIFY(items.text().startsWith("OBJECT_TYPE=FOLDER\r\nPACKAGE_ID=2\r\nID=11\r\n"));
@@ -400,7 +400,7 @@ private slots:
         QCOMPARE(items.text(), QString());
         QByteArray block;
         QVERIFY(items.plain(block));
-        QCOMPARE(items.text(), params + "RunBeforeInstall=0\r\n");
+        QCOMPARE(items.text(), "AnsiCodePage=936\r\n" + params + "RunBeforeInstall=0\r\n");
         QCOMPARE(items.text(), QString());
         QCOMPARE(items.text(), QStringLiteral("END"));
         QVERIFY(items.atEnd());

@@ -3,6 +3,7 @@
 #include "build/recordwriter.h"
 #include "buildprojectfixture.h"
 #include "buildtestutil.h"
+#include "project/ansicodec.h"
 #include "project/dmmain.h"
 #include "project/errors.h"
 #include "project/setupdata.h"
@@ -178,9 +179,44 @@ private slots:
         dm.SetupData().SetParamLines(QStringList{"ProductName=Demo", "CompressionLevel=abc"} +
                                      icon);
         Writer w(dm);
-        QCOMPARE(w.records.SummaryText(), "ProductName=Demo\r\nCompressionLevel=abc\r\n" +
+        QCOMPARE(w.records.SummaryText(), "AnsiCodePage=936\r\n"
+                                          "ProductName=Demo\r\nCompressionLevel=abc\r\n" +
                                               icon.join("\r\n") + (icon.isEmpty() ? "" : "\r\n") +
                                               "RunBeforeInstall=2\r\n" + tail);
+    }
+
+    // The summary item, byte for byte: the code page line first, then the parameters in that
+    // code page. A parameter of the same name is written as it is, after the recorded line.
+    void summaryRecordsTheCodePage_data() {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("936") << 936 << QStringLiteral("安装")
+                             << QByteArray("AnsiCodePage=936\r\nProductName=\xb0\xb2\xd7\xb0\r\n"
+                                           "AnsiCodePage=1\r\nRunBeforeInstall=0\r\n");
+        QTest::newRow("1252") << 1252 << QStringLiteral("Café")
+                              << QByteArray("AnsiCodePage=1252\r\nProductName=Caf\xe9\r\n"
+                                            "AnsiCodePage=1\r\nRunBeforeInstall=0\r\n");
+        QTest::newRow("65001") << 65001 << QStringLiteral("Café")
+                               << QByteArray("AnsiCodePage=65001\r\nProductName=Caf\xc3\xa9\r\n"
+                                             "AnsiCodePage=1\r\nRunBeforeInstall=0\r\n");
+    }
+    void summaryRecordsTheCodePage() {
+        QFETCH(int, codePage);
+        QFETCH(QString, product);
+        QFETCH(QByteArray, item);
+        QVERIFY(AnsiCodec::setCodePage(codePage));
+        const auto restore = qScopeGuard([] { AnsiCodec::setCodePage(936); });
+        TdmMain dm;
+        dm.SetupData().SetParamLines(
+            QStringList{"ProductName=" + product, QStringLiteral("AnsiCodePage=1")});
+        Writer w(dm);
+        w.records.WriteSummary();
+        ItemReader items = w.items();
+        QByteArray got;
+        QVERIFY(items.masked(got));
+        QCOMPARE(got, item);
+        QVERIFY(items.atEnd());
     }
 
     void recordTexts() {

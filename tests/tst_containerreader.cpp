@@ -84,9 +84,81 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(r.header.folderList),
                  QByteArray("1\t<INSTALL>\t12\r\n"));
         QVERIFY(QByteArray::fromStdString(r.header.packageList).startsWith("ID=1\tPARENT_ID=0"));
-        QCOMPARE(QByteArray::fromStdString(r.header.summary),
-                 QByteArray("AppName=Demo\r\nRunBeforeInstall=0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(r.header.summary), kSummary);
         QVERIFY(r.records.isEmpty());
+    }
+
+    // The summary's first line records the code page; a container without it is in 936.
+    void codePage_data() {
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<unsigned>("codePage");
+        QTest::addColumn<bool>("recorded");
+        const QByteArray rest = "AppName=Demo\r\nRunBeforeInstall=0\r\n";
+        QTest::newRow("936") << "AnsiCodePage=936\r\n" + rest << 936u << true;
+        QTest::newRow("1252") << "AnsiCodePage=1252\r\n" + rest << 1252u << true;
+        QTest::newRow("65001") << "AnsiCodePage=65001\r\n" + rest << 65001u << true;
+        QTest::newRow("largest") << "AnsiCodePage=65535\r\n" + rest << 65535u << true;
+        QTest::newRow("only line, no line end") << QByteArray("AnsiCodePage=950") << 950u << true;
+        QTest::newRow("first line counts")
+            << "AnsiCodePage=1252\r\nAnsiCodePage=932\r\n" + rest << 1252u << true;
+        QTest::newRow("absent") << rest << 936u << false;
+        QTest::newRow("empty summary") << QByteArray() << 936u << false;
+        QTest::newRow("parameter further down")
+            << "AppName=Demo\r\nAnsiCodePage=1252\r\n" + rest << 936u << false;
+        QTest::newRow("other case") << "ansicodepage=1252\r\n" + rest << 936u << false;
+        QTest::newRow("longer name") << "AnsiCodePages=1252\r\n" + rest << 936u << false;
+        QTest::newRow("name without value") << "AnsiCodePage\r\n" + rest << 936u << false;
+    }
+    void codePage() {
+        QFETCH(QByteArray, summary);
+        QFETCH(unsigned, codePage);
+        QFETCH(bool, recorded);
+        const QString path =
+            setupOf(openingItems("CB", {}, summary) + fileRecord(2, "<INSTALL>\\a.txt", "abc") +
+                    text(ContainerFormat::EndRecord));
+        TVolumeReader volumes(path.toStdString());
+        TContainerReader reader(volumes);
+        QCOMPARE(reader.CodePage(), codePage);
+        QCOMPARE(reader.CodePageRecorded(), recorded);
+        // The summary stays as stored, and the records after it read as usual.
+        QCOMPARE(QByteArray::fromStdString(reader.Header().summary), summary);
+        TContainerRecord record;
+        QVERIFY(reader.Next(record));
+        QCOMPARE(record.kind, TRecordKind::File);
+        QVERIFY(!reader.Next(record));
+    }
+
+    // A code page line whose value is not a code page number is refused: decoding the texts in
+    // a guessed code page would install files and keys under wrong names.
+    void malformedCodePage_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("word") << QByteArray("GBK");
+        QTest::newRow("trailing letter") << QByteArray("1252a");
+        QTest::newRow("leading blank") << QByteArray(" 1252");
+        QTest::newRow("trailing blank") << QByteArray("1252 ");
+        QTest::newRow("sign") << QByteArray("+1252");
+        QTest::newRow("negative") << QByteArray("-1");
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("leading zero") << QByteArray("01252");
+        QTest::newRow("above 65535") << QByteArray("65536");
+        QTest::newRow("six digits") << QByteArray("100000");
+        QTest::newRow("wraps 32 bits") << QByteArray("4294968548");
+        QTest::newRow("LF instead of CR LF") << QByteArray("1252\nAppName=Demo");
+        QTest::newRow("NUL byte") << QByteArray("12\0"
+                                                "52",
+                                                5);
+    }
+    void malformedCodePage() {
+        QFETCH(QByteArray, value);
+        const auto failure = failureOf(
+            setupOf(openingItems("CB", {}, "AnsiCodePage=" + value + "\r\nAppName=Demo\r\n") +
+                    text(ContainerFormat::EndRecord)));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, TReaderErrorKind::UnknownRecord);
+        QVERIFY2(failure->message.contains(QStringLiteral("代码页无效")),
+                 qPrintable(failure->message));
+        QVERIFY2(failure->message.contains("AnsiCodePage="), qPrintable(failure->message));
     }
 
     void parsesRecords_data() {

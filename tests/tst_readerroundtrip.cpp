@@ -6,6 +6,7 @@
 #include "build/buildjob.h"
 #include "project/ansicodec.h"
 #include "project/dmmain.h"
+#include "project/lossyparams.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 
@@ -231,6 +232,49 @@ private slots:
             for (const QString& f : volumeFiles)
                 QVERIFY(QFileInfo(f).size() <= volumeSize);
         }
+    }
+
+    // The reader reports the code page the build encoded with, and decoding the records with
+    // it gives the names back.
+    void recordsTheCodePage_data() {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("936") << 936 << QStringLiteral("数据.dat");
+        QTest::newRow("1252") << 1252 << QStringLiteral("café.txt");
+        QTest::newRow("950") << 950 << QStringLiteral("資料.dat");
+    }
+    void recordsTheCodePage() {
+        QFETCH(int, codePage);
+        QFETCH(QString, name);
+        const auto restore = qScopeGuard([] { AnsiCodec::setCodePage(936); });
+        QTemporaryDir dir;
+        TProject p(dir.path());
+        QVERIFY(p.file(p.installFolder(), "<INSTALL>", name, "x") > 0);
+        // Every text must fit the code page: the default package's Chinese name does not.
+        for (p.dm.cdPackage.first(); !p.dm.cdPackage.eof(); p.dm.cdPackage.next()) {
+            p.dm.cdPackage.edit();
+            p.dm.cdPackage.setValue("name", "Main");
+            p.dm.cdPackage.post();
+        }
+        QVERIFY(AnsiCodec::setCodePage(codePage));
+        for (const QString& param : ParamsNotInCodePage(p.d.Params()))
+            p.d.SetParam(param, "x");
+        const TBuildResult result = p.build(dir.filePath("out/Setup.exe"));
+        QVERIFY2(result.success, qPrintable(result.errorMessage));
+        QVERIFY(AnsiCodec::setCodePage(936));
+
+        TVolumeReader volumes(result.setupFile.toStdString());
+        TContainerReader reader(volumes);
+        QCOMPARE(reader.CodePage(), unsigned(codePage));
+        QVERIFY(reader.CodePageRecorded());
+        QVERIFY(AnsiCodec::setCodePage(int(reader.CodePage())));
+        QStringList destinations;
+        TContainerRecord record;
+        while (reader.Next(record))
+            if (record.kind == TRecordKind::File)
+                destinations << AnsiCodec::decode(
+                    QByteArray::fromStdString(record.Value("DESTINATION")));
+        QCOMPARE(destinations, QStringList{"<INSTALL>\\0_" + name});
     }
 
     void damagedVolumeSets_data() {

@@ -38,8 +38,9 @@ TOutput check(const QString& path, bool list, const TTextConverter& convert = {}
     return o;
 }
 
-QByteArray container() {
-    return openingItems("CB") + text("OBJECT_TYPE=FOLDER\r\nID=1\r\nFOLDER=<INSTALL>\\\xd7\xb0") +
+QByteArray container(const QByteArray& summary = kSummary) {
+    return openingItems("CB", {}, summary) +
+           text("OBJECT_TYPE=FOLDER\r\nID=1\r\nFOLDER=<INSTALL>\\\xd7\xb0") +
            fileRecord(2, "<INSTALL>\\a.txt", "abc") + fileRecord(3, "<INSTALL>\\b.txt", {}) +
            text("OBJECT_TYPE=SHORTCUT\r\nID=4\r\n") + text(ContainerFormat::EndRecord);
 }
@@ -52,8 +53,20 @@ class TestSetupCheck : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    void summary_data() {
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::newRow("936 recorded") << kSummary << QByteArray("936");
+        QTest::newRow("1252 recorded")
+            << QByteArray("AnsiCodePage=1252\r\nAppName=Demo\r\n") << QByteArray("1252");
+        QTest::newRow("not recorded") << QByteArray("AppName=Demo\r\nRunBeforeInstall=0\r\n")
+                                      << QByteArray("936 (not recorded)");
+    }
     void summary() {
-        const QString path = writeSetup(m_dir.filePath("s"), container());
+        QFETCH(QByteArray, summary);
+        QFETCH(QByteArray, codePage);
+        const QString path =
+            writeSetup(m_dir.filePath(QTest::currentDataTag()), container(summary));
         const TOutput o = check(path, false);
         QCOMPARE(o.code, 0);
         QCOMPARE(o.err, QByteArray());
@@ -68,6 +81,9 @@ private slots:
                             "packages: 1\n"
                             "top-level folders: 1\n"
                             "component block: 2\n"
+                            "code page: " +
+                            codePage +
+                            "\n"
                             "records: FILE=2 FOLDER=1 SHORTCUT=1\n"
                             "files: 2\n"
                             "file bytes: 3\n"
@@ -91,7 +107,8 @@ private slots:
             "[FOLDERS] 16 bytes\n"
             "  1\t<INSTALL>\t12\n"
             "[COMPONENT] 2 bytes\n"
-            "[SUMMARY] 34 bytes\n"
+            "[SUMMARY] 52 bytes\n"
+            "  AnsiCodePage=936\n"
             "  AppName=Demo\n"
             "  RunBeforeInstall=0\n"
             "[AUXTEXT] 0 bytes\n"
@@ -127,6 +144,7 @@ private slots:
             "[END]\n"
             "setup: ";
         QVERIFY2(o.out.startsWith(expected), o.out.constData());
+        QVERIFY(o.out.contains("\ncode page: 936\n"));
         QVERIFY(o.out.endsWith("\nOK\n"));
     }
 
@@ -138,6 +156,16 @@ private slots:
         QVERIFY(!o.out.contains("OK"));
         QVERIFY2(o.err.startsWith("error: 安装数据不完整"), o.err.constData());
         QVERIFY(o.err.endsWith("\n"));
+
+        // A code page line the reader refuses is reported like any other damage.
+        const TOutput bad = check(
+            writeSetup(m_dir.filePath("c"), container("AnsiCodePage=GBK\r\nAppName=Demo\r\n")),
+            false);
+        QCOMPARE(bad.code, 1);
+        QCOMPARE(bad.out, QByteArray());
+        QVERIFY2(bad.err.startsWith("error: 安装数据中有无法识别的记录（项目信息中的代码页无效）"
+                                    "：AnsiCodePage=GBK\n"),
+                 bad.err.constData());
 
         const TOutput missing = check(m_dir.filePath("none/Setup.exe"), true);
         QCOMPARE(missing.code, 1);

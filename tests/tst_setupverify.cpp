@@ -145,6 +145,8 @@ private slots:
         QCOMPARE(host.code, 0);
         QVERIFY(host.out.contains(QString("\nvolumes: %1\n").arg(volumes)));
         QVERIFY(host.out.contains("\nrecords: FILE=4 FOLDER=6 SHORTCUT=2\n"));
+        // vexor-build records the code page it encoded with (the default, 936).
+        QVERIFY(host.out.contains("\ncode page: 936\n"));
 
         const TRun run = runWine({setup, "/verify"});
         QVERIFY2(run.code == 0, qPrintable(run.out + run.err));

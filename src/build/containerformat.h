@@ -19,6 +19,15 @@ inline constexpr int DefaultCompressionLevel = 2;
 // The record that closes the container.
 inline constexpr char EndRecord[] = "END";
 
+// The first line of the project summary names the ANSI code page that every text of the
+// container was encoded with: "AnsiCodePage=<number>" CR LF. Containers written before the
+// line existed have none and were written in DefaultCodePage. Only the first line counts; a
+// project parameter of the same name further down is an ordinary parameter.
+inline constexpr char CodePageKey[] = "AnsiCodePage";
+inline constexpr unsigned DefaultCodePage = 936;
+// A recorded value is 1 to 5 decimal digits, 1..MaxCodePage (Windows code page identifiers).
+inline constexpr unsigned MaxCodePage = 65535;
+
 } // namespace ContainerFormat
 
 namespace VolumeFormat {

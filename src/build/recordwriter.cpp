@@ -1,6 +1,8 @@
 #include "recordwriter.h"
 
+#include "containerformat.h"
 #include "containerwriter.h"
+#include "project/ansicodec.h"
 #include "project/errors.h"
 #include "project/global.h"
 #include "project/memtable.h"
@@ -231,7 +233,11 @@ QString TRecordWriter::SummaryText() const {
         if (t.asInteger(QStringLiteral("ExecuteType")) == 1)
             ++runBefore;
     });
-    QString out = m_data.Params().text();
+    // The code page the texts are encoded with comes first, so that a reader finds it before
+    // any project parameter that might carry the same name.
+    QString out = QLatin1String(ContainerFormat::CodePageKey) + QLatin1Char('=') +
+                  QString::number(AnsiCodec::codePage()) + kCrLf;
+    out += m_data.Params().text();
     out += QStringLiteral("RunBeforeInstall=%1").arg(runBefore) + kCrLf;
     const TProjectParams& params = m_data.Params();
     if (params.contains(QStringLiteral("ICON_TARGET")) &&

@@ -93,7 +93,32 @@ TContainerReader::TContainerReader(TVolumeReader& volumes) : m_stream(volumes) {
                                " 超过上限 " + std::to_string(MaxComponentBlockLength));
     m_stream.ReadText(m_header.componentBlock, blockLength, "安装组件数据");
     m_header.summary = readText("项目信息");
+    readCodePage();
     m_header.auxText = readText("附加文本");
+}
+
+void TContainerReader::readCodePage() {
+    m_codePage = ContainerFormat::DefaultCodePage;
+    m_codePageRecorded = false;
+    const std::string_view summary = m_header.summary;
+    const std::string_view line = summary.substr(0, summary.find("\r\n"));
+    const std::string_view key = ContainerFormat::CodePageKey;
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=')
+        return;
+    // 1 to 5 decimal digits without a leading zero, at most MaxCodePage.
+    const std::string_view value = line.substr(key.size() + 1);
+    unsigned number = 0;
+    bool valid = !value.empty() && value.size() <= 5 && value.front() != '0';
+    for (const char c : value) {
+        if (!valid)
+            break;
+        valid = c >= '0' && c <= '9';
+        number = number * 10 + unsigned(c - '0');
+    }
+    if (!valid || number > ContainerFormat::MaxCodePage)
+        unknownRecord("项目信息中的代码页无效", line);
+    m_codePage = number;
+    m_codePageRecorded = true;
 }
 
 TContainerReader::~TContainerReader() = default;

@@ -74,6 +74,14 @@ public:
 
     const TContainerHeader& Header() const { return m_header; }
 
+    // The ANSI code page of the container's texts: the number on the summary's first line when
+    // that line is "AnsiCodePage=<n>", else ContainerFormat::DefaultCodePage (936, containers
+    // written before the line existed). A line with a value that is not a number from 1 to
+    // 65535 fails the constructor with UnknownRecord.
+    unsigned CodePage() const { return m_codePage; }
+    // Whether the summary records the code page (false: CodePage() is the default).
+    bool CodePageRecorded() const { return m_codePageRecorded; }
+
     // The next record; false once "END" has been read and the stream found to end right after
     // it (checksum verified, no bytes left). Unread content of the previous File record is
     // skipped first. Throws EReaderError for every malformed input.
@@ -94,9 +102,12 @@ private:
     std::uint32_t readLength(const char* what);
     std::string readText(const char* what);
     void parseRecord(TContainerRecord& record);
+    void readCodePage();
 
     TInflateStream m_stream;
     TContainerHeader m_header;
+    unsigned m_codePage = 0;
+    bool m_codePageRecorded = false;
     std::uint32_t m_contentRemaining = 0;
     TScriptState m_script = TScriptState::None;
     bool m_ended = false;

@@ -35,7 +35,8 @@ public:
     }
 
     void summary(const std::string& path, const TVolumeReader& volumes,
-                 const TContainerHeader& header, std::uint64_t files, std::uint64_t fileBytes) {
+                 const TContainerReader& reader, std::uint64_t files, std::uint64_t fileBytes) {
+        const TContainerHeader& header = reader.Header();
         if (m_list)
             std::fprintf(m_out, "[END]\n");
         std::fprintf(m_out, "setup: %s\n", path.c_str());
@@ -45,6 +46,8 @@ public:
         line("packages", SplitLines(header.packageList).size());
         line("top-level folders", SplitLines(header.folderList).size());
         line("component block", header.componentBlock.size());
+        std::fprintf(m_out, "code page: %u%s\n", reader.CodePage(),
+                     reader.CodePageRecorded() ? "" : " (not recorded)");
         std::string records;
         for (const auto& [kind, count] : m_counts)
             records += " " + kind + "=" + std::to_string(count);
@@ -98,7 +101,7 @@ int CheckSetup(const std::string& setupPath, bool listRecords, std::FILE* out, s
             while (const std::size_t n = reader.ReadContent(buffer.data(), buffer.size()))
                 fileBytes += n;
         }
-        check.summary(setupPath, volumes, header, files, fileBytes);
+        check.summary(setupPath, volumes, reader, files, fileBytes);
         std::fflush(out);
         return 0;
     } catch (const std::exception& e) {
