@@ -2,9 +2,14 @@
 //   Setup.exe /?       version, size of the setup data resource, usage
 //   Setup.exe /verify  reads the whole appended setup and prints a summary
 //   Setup.exe /list    the same, printing every record first
-// Output is UTF-8. The installer pages come later; without a switch the program says so.
+//   Setup.exe /S [/LOG=file] [/D=folder]   installs the default packages without a window
+//   Uninstall.exe /S [/LOG=file]           removes what the install made
+// Output is UTF-8. The installer pages come later; without /S the program says so.
+#include "installer.h"
 #include "setupcheck.h"
+#include "setupoptions.h"
 #include "version.h"
+#include "wintext.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -25,7 +30,8 @@ long setupDataResourceSize() {
 void printVersion() {
     std::printf("Vexor Setup %s (zlib %s)\n", VEXOR_SETUP_VERSION, zlibVersion());
     std::printf("SETUPDATA resource: %ld bytes\n", setupDataResourceSize());
-    std::printf("Usage: Setup.exe [/? | /verify | /list]\n");
+    std::printf("Usage: Setup.exe [/? | /verify | /list | /S [/LOG=file] [/D=folder]]\n");
+    std::printf("       Uninstall.exe /S [/LOG=file]\n");
 }
 
 std::string toUtf8(const wchar_t* text, int length) {
@@ -53,31 +59,41 @@ std::string ownPath() {
 
 // Record texts are in the ANSI code page of the machine that built the setup.
 std::string ansiToUtf8(const std::string& ansi) {
-    if (ansi.empty())
-        return ansi;
-    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-    if (n <= 0)
-        return ansi;
-    std::wstring wide(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), n);
-    return toUtf8(wide.data(), n);
+    return ToUtf8(DecodeAnsi(SetupCodePage, ansi));
 }
 
-bool isSwitch(const char* argument, const char* name) {
-    return (argument[0] == '/' || argument[0] == '-') && _stricmp(argument + 1, name) == 0;
+std::wstring ownPathWide() {
+    return FromUtf8(ownPath());
+}
+
+// Run as "Uninstall.exe" (any case), the runtime is the uninstaller.
+bool isUninstaller(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    return CompareStringOrdinal(name.c_str(), -1, L"Uninstall.exe", -1, TRUE) == CSTR_EQUAL;
 }
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main() {
     SetConsoleOutputCP(CP_UTF8);
-    if (argc == 2 && isSwitch(argv[1], "?")) {
+    const std::wstring line = GetCommandLineW();
+    const TSetupOptions options = ParseSetupCommandLine(Utf16(line));
+    const bool only = options.logFile.empty() && options.folder.empty() && options.unknown.empty();
+    if (options.help && only && !options.silent && !options.verify && !options.list) {
         printVersion();
         return 0;
     }
-    if (argc == 2 && (isSwitch(argv[1], "verify") || isSwitch(argv[1], "list")))
-        return CheckSetup(ownPath(), isSwitch(argv[1], "list"), stdout, stderr, ansiToUtf8);
+    if ((options.verify || options.list) && only && !options.silent && !options.help)
+        return CheckSetup(ownPath(), options.list, stdout, stderr, ansiToUtf8);
+    if (options.silent && options.unknown.empty() && !options.verify && !options.list) {
+        const std::wstring self = ownPathWide();
+        if (isUninstaller(self))
+            return RunSilentUninstall(options, self);
+        return RunSilentInstall(options, self);
+    }
     printVersion();
-    std::fprintf(stderr, "This setup program has no installer pages yet; use /verify or /list.\n");
+    std::fprintf(stderr, "This setup program has no installer pages yet; use /S, /verify or "
+                         "/list.\n");
     return 1;
 }

@@ -1,0 +1,288 @@
+#include "installplan.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string narrow(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+int toInt(std::string_view text, int fallback = 0) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const long v = std::strtol(copy.c_str(), &end, 10);
+    return copy.empty() || end != copy.c_str() + copy.size() ? fallback : int(v);
+}
+
+bool isTrue(std::string_view text) {
+    return text == "True" || text == "TRUE" || text == "true" || text == "1";
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::u16string withoutTrailingSlash(std::u16string path) {
+    while (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/'))
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::vector<TPlanPackage> ParsePackageList(std::string_view list) {
+    std::vector<TPlanPackage> packages;
+    for (std::string_view line : SplitLines(list)) {
+        TPlanPackage p;
+        bool hasId = false;
+        for (std::string_view field : split(line, '\t')) {
+            const std::size_t eq = field.find('=');
+            if (eq == std::string_view::npos)
+                continue;
+            const std::string_view key = field.substr(0, eq), value = field.substr(eq + 1);
+            if (key == "ID") {
+                p.id = toInt(value);
+                hasId = true;
+            } else if (key == "PARENT_ID") {
+                p.parentId = toInt(value);
+            } else if (key == "NAME") {
+                p.name = std::string(value);
+            } else if (key == "VISIBLE") {
+                p.visible = isTrue(value);
+            } else if (key == "DEFAULT") {
+                p.byDefault = isTrue(value);
+            } else if (key == "CUSTOMIZABLE") {
+                p.customizable = isTrue(value);
+            }
+        }
+        if (hasId)
+            packages.push_back(p);
+    }
+    // Pre-order: a parent comes before its children, so one pass settles every choice. A parent
+    // listed later (or never) leaves its child out.
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        TPlanPackage& p = packages[i];
+        bool parentChosen = p.parentId == 0;
+        for (std::size_t j = 0; j < i && !parentChosen; ++j)
+            parentChosen = packages[j].id == p.parentId && packages[j].chosen;
+        p.chosen = p.byDefault && parentChosen;
+    }
+    return packages;
+}
+
+bool IsUrlTarget(std::u16string_view target) {
+    const auto startsWith = [&](std::u16string_view prefix) {
+        if (target.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char16_t c = target[i];
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    if (startsWith(u"mailto:") || startsWith(u"www."))
+        return true;
+    const std::size_t scheme = target.find(u"://");
+    if (scheme == std::u16string_view::npos || scheme < 2)
+        return false;
+    for (std::size_t i = 0; i < scheme; ++i) {
+        const char16_t c = target[i];
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+              c == u'+' || c == u'-' || c == u'.'))
+            return false;
+    }
+    return true;
+}
+
+TInstallPlanner::TInstallPlanner(const TContainerHeader& header, TAnsiDecoder decode)
+    : m_decode(std::move(decode)), m_packages(ParsePackageList(header.packageList)),
+      m_summary(header.summary) {}
+
+bool TInstallPlanner::IsChosen(int packageId) const {
+    if (packageId == 0)
+        return true;
+    for (const TPlanPackage& p : m_packages)
+        if (p.id == packageId)
+            return p.chosen;
+    return false;
+}
+
+std::u16string TInstallPlanner::SummaryValue(std::string_view name) const {
+    for (std::string_view line : SplitLines(m_summary)) {
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && line.substr(0, eq) == name)
+            return m_decode(line.substr(eq + 1));
+    }
+    return {};
+}
+
+void TInstallPlanner::SetFolder(std::u16string macro, std::u16string path) {
+    path = withoutTrailingSlash(std::move(path));
+    if (macro == u"<INSTALL>")
+        m_folders[u"<UNINSTALL>"] = path + u"\\Uninstall.exe";
+    m_folders[std::move(macro)] = std::move(path);
+}
+
+std::u16string TInstallPlanner::DefaultInstallFolder() const {
+    std::u16string path = SummaryValue("InstallPath");
+    if (path.empty())
+        path = u"<PROGRAM_FILES>\\" + SummaryValue("ProductName");
+    return withoutTrailingSlash(Expand(path));
+}
+
+std::u16string TInstallPlanner::Expand(std::u16string_view text) const {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        if (text[i] == u'<') {
+            const std::size_t close = text.find(u'>', i);
+            if (close != std::u16string_view::npos) {
+                const std::u16string macro(text.substr(i, close - i + 1));
+                const auto found = m_folders.find(macro);
+                if (found != m_folders.end()) {
+                    out += found->second;
+                    replaced = true;
+                } else if (macro == u"<PRODUCT_NAME>") {
+                    out += SummaryValue("ProductName");
+                    replaced = true;
+                }
+                if (replaced)
+                    i = close + 1;
+            }
+        }
+        if (!replaced)
+            out += text[i++];
+    }
+    return out;
+}
+
+std::u16string TInstallPlanner::path(const TContainerRecord& record, std::string_view key) const {
+    const std::u16string p = Text(record.Value(key));
+    const std::size_t open = p.find(u'<');
+    if (open != std::u16string::npos) {
+        const std::size_t close = p.find(u'>', open);
+        throw TPlanError{"unknown folder " +
+                         narrow(p.substr(open, close == std::u16string::npos ? std::u16string::npos
+                                                                             : close - open + 1)) +
+                         " in " + std::string(key) + "=" + narrow(p)};
+    }
+    if (p.empty() || p.front() == u'\\')
+        throw TPlanError{"no destination in " + std::string(key) + "=" + narrow(p)};
+    return p;
+}
+
+TPlanFolder TInstallPlanner::Folder(const TContainerRecord& record) const {
+    TPlanFolder f;
+    f.id = toInt(record.Value("ID"));
+    f.packageId = toInt(record.Value("PACKAGE_ID"));
+    f.path = withoutTrailingSlash(path(record, "FOLDER"));
+    const int option = toInt(record.Value("OPTION"));
+    f.option = option == 1   ? TFolderUninstall::Never
+               : option == 2 ? TFolderUninstall::WithContent
+                             : TFolderUninstall::WhenEmpty;
+    f.readOnly = isTrue(record.Value("ReadOnly"));
+    f.hidden = isTrue(record.Value("Hidden"));
+    return f;
+}
+
+TPlanFile TInstallPlanner::File(const TContainerRecord& record) const {
+    TPlanFile f;
+    f.id = toInt(record.Value("ID"));
+    f.packageId = toInt(record.Value("PACKAGE_ID"));
+    f.path = path(record, "DESTINATION");
+    f.readOnly = isTrue(record.Value("READONLY"));
+    f.hidden = !isTrue(record.Value("VISIBLE", "True"));
+    f.uninstall = isTrue(record.Value("UNINSTALL", "True"));
+    f.registerServer = isTrue(record.Value("REGISTER"));
+    const int replace = toInt(record.Value("REPLACE_OPTION"));
+    f.replace = replace == 1   ? TReplaceOption::Never
+                : replace == 2 ? TReplaceOption::Always
+                               : TReplaceOption::AskWhenNewer;
+    const std::string age = record.Value("FILE_AGE", "-1");
+    if (age != "-1" && !age.empty()) {
+        const std::string copy(age);
+        char* end = nullptr;
+        const long long v = std::strtoll(copy.c_str(), &end, 10);
+        if (end == copy.c_str() + copy.size())
+            f.dosTime = std::uint32_t(v);
+    }
+    return f;
+}
+
+TPlanShortcut TInstallPlanner::Shortcut(const TContainerRecord& record) const {
+    TPlanShortcut s;
+    s.id = toInt(record.Value("ID"));
+    s.packageId = toInt(record.Value("PACKAGE_ID"));
+    s.path = path(record, "FILE_NAME");
+    const std::u16string target = Text(record.Value("TARGET"));
+    s.url = IsUrlTarget(target);
+    if (s.url) {
+        s.target = target;
+        const std::size_t dot = s.path.rfind(u'.');
+        const std::size_t slash = s.path.rfind(u'\\');
+        if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash))
+            s.path.resize(dot);
+        s.path += u".url";
+    } else {
+        s.target = path(record, "TARGET");
+        const std::size_t slash = s.target.rfind(u'\\');
+        if (slash != std::u16string::npos)
+            s.workingFolder = s.target.substr(0, slash == 2 ? 3 : slash);
+    }
+    if (!record.Value("ICON_FILE").empty())
+        s.iconFile = path(record, "ICON_FILE");
+    s.iconIndex = toInt(record.Value("ICON_INDEX"));
+    s.arguments = Text(record.Value("PARAMS"));
+    return s;
+}
+
+TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const {
+    TPlanRegistryKey k;
+    k.id = toInt(record.Value("ID"));
+    k.packageId = toInt(record.Value("PACKAGE_ID"));
+    k.root = record.Value("ROOT");
+    static const char* const Roots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                        "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+    bool known = false;
+    for (const char* root : Roots)
+        known = known || k.root == root;
+    if (!known)
+        throw TPlanError{"unknown registry root \"" + k.root + "\""};
+    k.key = Text(record.Value("KEY"));
+    while (!k.key.empty() && k.key.front() == u'\\')
+        k.key.erase(0, 1);
+    const TTextConverter convert = [this](std::string_view text) { return Text(text); };
+    for (const TRegistryValueText& text : SplitRegistryValues(record.Value("VALUES"))) {
+        TRegistryData data;
+        std::string error;
+        if (!ConvertRegistryValue(text, convert, data, &error))
+            throw TPlanError{"registry key " + k.root + "\\" + narrow(k.key) + ": " + error};
+        k.values.push_back(std::move(data));
+    }
+    return k;
+}

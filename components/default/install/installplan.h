@@ -1,0 +1,124 @@
+#pragma once
+
+// The install plan: a setup's records (docs/container.md) turned into what the runtime does on
+// the target machine (docs/install.md). Plain C++: no Windows headers, so the host tests compile
+// it too. Paths and texts come out as UTF-16; the executor maps the path macros ("<INSTALL>",
+// "<PROGRAMS>", ...) to real folders before the records are planned.
+
+#include "containerreader.h"
+#include "registrydata.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Decodes bytes of the setup's ANSI code page.
+using TAnsiDecoder = std::function<std::u16string(std::string_view)>;
+
+struct TPlanPackage {
+    int id = 0;
+    int parentId = 0;
+    std::string name;
+    bool visible = false;
+    bool byDefault = false;
+    bool customizable = false;
+    bool chosen = false; // taken by a silent install
+};
+
+// The package list of the container. A package is chosen when it is DEFAULT and its parent is
+// chosen (a top-level package: its parent is 0). Lines without an ID are left out.
+std::vector<TPlanPackage> ParsePackageList(std::string_view list);
+
+enum class TFolderUninstall { WhenEmpty = 0, Never = 1, WithContent = 2 };
+enum class TReplaceOption { AskWhenNewer = 0, Never = 1, Always = 2 };
+
+struct TPlanFolder {
+    int id = 0;
+    int packageId = 0;
+    std::u16string path;
+    TFolderUninstall option = TFolderUninstall::WhenEmpty;
+    bool readOnly = false;
+    bool hidden = false;
+};
+
+struct TPlanFile {
+    int id = 0;
+    int packageId = 0;
+    std::u16string path;
+    bool readOnly = false;
+    bool hidden = false;   // VISIBLE=False
+    bool uninstall = true; // removed by the uninstaller
+    bool registerServer = false;
+    TReplaceOption replace = TReplaceOption::AskWhenNewer;
+    std::optional<std::uint32_t> dosTime; // FILE_AGE; none for -1
+};
+
+struct TPlanShortcut {
+    int id = 0;
+    int packageId = 0;
+    std::u16string path;   // the .lnk file, or the .url file for a URL target
+    std::u16string target; // a path, or the URL
+    bool url = false;
+    std::u16string iconFile;
+    int iconIndex = 0;
+    std::u16string arguments;
+    std::u16string workingFolder; // the target's folder; empty for a URL
+};
+
+struct TPlanRegistryKey {
+    int id = 0;
+    int packageId = 0;
+    std::string root; // "HKEY_LOCAL_MACHINE", ...
+    std::u16string key;
+    std::vector<TRegistryData> values;
+};
+
+// A record the plan cannot use; the message is UTF-8.
+struct TPlanError {
+    std::string message;
+};
+
+class TInstallPlanner {
+public:
+    TInstallPlanner(const TContainerHeader& header, TAnsiDecoder decode);
+
+    const std::vector<TPlanPackage>& Packages() const { return m_packages; }
+    // Package 0 (a shortcut without a folder package) counts as chosen; an unknown id does not.
+    bool IsChosen(int packageId) const;
+
+    // A project parameter of the summary ("name=value" lines), decoded; empty when missing.
+    std::u16string SummaryValue(std::string_view name) const;
+
+    // The real folder of a path macro, e.g. SetFolder(u"<INSTALL>", u"C:\\Program Files\\A").
+    // A trailing "\" is dropped. "<UNINSTALL>" follows "<INSTALL>".
+    void SetFolder(std::u16string macro, std::u16string path);
+    // The installation folder to use when none is given: the project's InstallPath, else
+    // "<PROGRAM_FILES>\<ProductName>", macros expanded.
+    std::u16string DefaultInstallFolder() const;
+    // Replaces every known macro (exact case) and "<PRODUCT_NAME>" by its value.
+    std::u16string Expand(std::u16string_view text) const;
+    // Decodes and expands a record text.
+    std::u16string Text(std::string_view ansi) const { return Expand(m_decode(ansi)); }
+
+    // Each throws TPlanError for a record it cannot use (an unknown macro left in a path, a
+    // registry value that does not fit its type, an unknown root).
+    TPlanFolder Folder(const TContainerRecord& record) const;
+    TPlanFile File(const TContainerRecord& record) const;
+    TPlanShortcut Shortcut(const TContainerRecord& record) const;
+    TPlanRegistryKey Registry(const TContainerRecord& record) const;
+
+private:
+    std::u16string path(const TContainerRecord& record, std::string_view key) const;
+
+    TAnsiDecoder m_decode;
+    std::vector<TPlanPackage> m_packages;
+    std::string m_summary;
+    std::map<std::u16string, std::u16string> m_folders;
+};
+
+// Is a shortcut target a URL rather than a path? ("scheme://...", "mailto:", "www.").
+bool IsUrlTarget(std::u16string_view target);

@@ -1,0 +1,673 @@
+#include "installer.h"
+
+#include "containerreader.h"
+#include "installlog.h"
+#include "installplan.h"
+#include "readererror.h"
+#include "volumereader.h"
+#include "wintext.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct EInstallFailure {
+    std::wstring message;
+};
+
+[[noreturn]] void failWin32(const std::wstring& what, DWORD code = GetLastError()) {
+    throw EInstallFailure{what + L": " + ErrorText(code)};
+}
+
+std::wstring parentOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The special folders behind the path macros (docs/install.md).
+struct TSpecialFolder {
+    const char16_t* macro;
+    int csidl;
+};
+constexpr TSpecialFolder SpecialFolders[] = {
+    {u"<PROGRAMS>", CSIDL_PROGRAMS},
+    {u"<DESKTOP>", CSIDL_DESKTOPDIRECTORY},
+    {u"<SYSTEM>", CSIDL_SYSTEM},
+    {u"<START_MENU>", CSIDL_STARTMENU},
+    {u"<COMMON_DESKTOP>", CSIDL_COMMON_DESKTOPDIRECTORY},
+    {u"<COMMON_START_MENU>", CSIDL_COMMON_STARTMENU},
+    {u"<COMMON_PROGRAMS>", CSIDL_COMMON_PROGRAMS},
+    {u"<COMMON_STARTUP>", CSIDL_COMMON_STARTUP},
+    {u"<COMMON_FILES>", CSIDL_PROGRAM_FILES_COMMON},
+    {u"<FONTS>", CSIDL_FONTS},
+    {u"<PROGRAM_FILES>", CSIDL_PROGRAM_FILES},
+    {u"<APPLICATION_DATA>", CSIDL_APPDATA},
+    {u"<FAVORITES>", CSIDL_FAVORITES},
+    {u"<SENTTO>", CSIDL_SENDTO},
+    {u"<SENT_TO>", CSIDL_SENDTO},
+    {u"<STARTUP>", CSIDL_STARTUP},
+    {u"<TEMPLATES>", CSIDL_TEMPLATES},
+    {u"<WINDOWS>", CSIDL_WINDOWS},
+};
+
+void setSpecialFolders(TInstallPlanner& planner, const std::wstring& setupPath) {
+    wchar_t buffer[MAX_PATH];
+    for (const TSpecialFolder& f : SpecialFolders) {
+        if (SUCCEEDED(SHGetFolderPathW(nullptr, f.csidl | CSIDL_FLAG_CREATE, nullptr, 0, buffer)))
+            planner.SetFolder(f.macro, Utf16(buffer));
+    }
+    const DWORD n = GetTempPathW(MAX_PATH, buffer);
+    if (n > 0 && n < MAX_PATH)
+        planner.SetFolder(u"<TEMP>", Utf16(std::wstring(buffer, n)));
+    planner.SetFolder(u"<SETUP_SOURCE>", Utf16(parentOf(setupPath)));
+}
+
+// Local MS-DOS date and time to a file time (UTC).
+bool dosTimeToFileTime(std::uint32_t dos, FILETIME& out) {
+    FILETIME local;
+    return DosDateTimeToFileTime(WORD(dos >> 16), WORD(dos & 0xFFFF), &local) &&
+           LocalFileTimeToFileTime(&local, &out);
+}
+
+// Everything the install changed, in order, with what rollback needs.
+struct TChange {
+    TLogEntry entry;
+    std::wstring backup;   // File, Shortcut: the file it replaced, moved aside
+    bool logged = true;    // written to the install log (false: uninstaller, log itself)
+    bool hadValue = false; // Value: the value existed before
+    DWORD oldType = 0;
+    std::vector<BYTE> oldData;
+};
+
+class TInstaller {
+public:
+    TInstaller(const std::wstring& setupPath, TProgressLog& log) : m_setup(setupPath), m_log(log) {}
+
+    int Run(const TSetupOptions& options);
+
+private:
+    void install(const TSetupOptions& options);
+    void ensureFolder(const std::wstring& path);
+    void folder(const TPlanFolder& f);
+    void file(const TPlanFile& f, TContainerReader& reader);
+    void shortcut(const TPlanShortcut& s);
+    void registry(const TPlanRegistryKey& k);
+    bool tryMoveAside(const std::wstring& path, std::wstring& backup, DWORD& error);
+    std::wstring moveAside(const std::wstring& path);
+    void writeUninstaller(std::uint32_t imageSize);
+    void writeInstallLog();
+    void rollback();
+    void commit();
+
+    std::wstring m_setup;
+    TProgressLog& m_log;
+    std::wstring m_installFolder;
+    std::vector<TChange> m_changes;
+    bool m_restart = false;
+    int m_temp = 0;
+};
+
+bool TInstaller::tryMoveAside(const std::wstring& path, std::wstring& backup, DWORD& error) {
+    do {
+        backup = path + L".~vx" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(++m_temp);
+    } while (exists(backup));
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (MoveFileExW(path.c_str(), backup.c_str(), 0)) {
+        SetFileAttributesW(backup.c_str(), attributes);
+        return true;
+    }
+    error = GetLastError();
+    SetFileAttributesW(path.c_str(), attributes);
+    backup.clear();
+    return false;
+}
+
+std::wstring TInstaller::moveAside(const std::wstring& path) {
+    std::wstring backup;
+    DWORD error = 0;
+    if (!tryMoveAside(path, backup, error))
+        failWin32(L"cannot move aside " + path, error);
+    return backup;
+}
+
+void TInstaller::ensureFolder(const std::wstring& path) {
+    if (path.empty())
+        return;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw EInstallFailure{L"not a folder: " + path};
+        return;
+    }
+    // A drive or share root either exists or cannot be made.
+    const std::wstring parent = parentOf(path);
+    if (!parent.empty() && parent.back() != L':' && parent.find(L'\\') != std::wstring::npos)
+        ensureFolder(parent);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        failWin32(L"cannot create the folder " + path);
+    TChange c;
+    c.entry.kind = TLogKind::Folder;
+    c.entry.path = path;
+    m_changes.push_back(std::move(c));
+    m_log.Line(L"Folder created: " + path);
+}
+
+void TInstaller::folder(const TPlanFolder& f) {
+    const std::wstring path = Wide(f.path);
+    ensureFolder(path);
+    // The option belongs to the folder the record names, and only when this install made it.
+    for (TChange& c : m_changes)
+        if (c.entry.kind == TLogKind::Folder &&
+            CompareStringOrdinal(c.entry.path.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL)
+            c.entry.option = int(f.option);
+    if (f.readOnly || f.hidden) {
+        DWORD a = GetFileAttributesW(path.c_str());
+        if (f.readOnly)
+            a |= FILE_ATTRIBUTE_READONLY;
+        if (f.hidden)
+            a |= FILE_ATTRIBUTE_HIDDEN;
+        SetFileAttributesW(path.c_str(), a);
+    }
+}
+
+void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
+    const std::wstring path = Wide(f.path);
+    ensureFolder(parentOf(path));
+    FILETIME time{};
+    const bool hasTime = f.dosTime && dosTimeToFileTime(*f.dosTime, time);
+    WIN32_FILE_ATTRIBUTE_DATA existing;
+    const bool present = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &existing);
+    if (present && (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw EInstallFailure{L"a folder stands where the file goes: " + path};
+    if (present && f.replace == TReplaceOption::Never) {
+        m_log.Line(L"File kept (never replaced): " + path);
+        return;
+    }
+    if (present && f.replace == TReplaceOption::AskWhenNewer && hasTime &&
+        CompareFileTime(&existing.ftLastWriteTime, &time) > 0) {
+        m_log.Line(L"File kept (the one on disk is newer): " + path);
+        return;
+    }
+
+    // Written beside its place under a temporary name, then renamed into place.
+    std::wstring temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    while (h == INVALID_HANDLE_VALUE) {
+        temp = parentOf(path) + L"\\~vx" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++m_temp) + L".tmp";
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            failWin32(L"cannot write " + path);
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    DWORD code = 0;
+    try {
+        while (std::size_t n = reader.ReadContent(buffer.data(), buffer.size())) {
+            DWORD written = 0;
+            if (!WriteFile(h, buffer.data(), DWORD(n), &written, nullptr) || written != n) {
+                ok = false;
+                code = GetLastError();
+                break;
+            }
+        }
+    } catch (...) {
+        CloseHandle(h);
+        DeleteFileW(temp.c_str());
+        throw;
+    }
+    if (ok && hasTime)
+        SetFileTime(h, nullptr, nullptr, &time);
+    CloseHandle(h);
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        failWin32(L"cannot write " + path, code);
+    }
+
+    TChange c;
+    c.entry.kind = TLogKind::File;
+    c.entry.path = path;
+    c.logged = f.uninstall;
+    if (present) {
+        DWORD err = 0;
+        if (!tryMoveAside(path, c.backup, err)) {
+            if ((err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED) &&
+                MoveFileExW(temp.c_str(), path.c_str(),
+                            MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+                // In use: replaced at the next restart.
+                m_restart = true;
+                m_log.Line(L"File in use, replaced at the next restart: " + path);
+                return;
+            }
+            DeleteFileW(temp.c_str());
+            failWin32(L"cannot replace " + path, err);
+        }
+    }
+    if (!MoveFileExW(temp.c_str(), path.c_str(), 0)) {
+        const DWORD err = GetLastError();
+        DeleteFileW(temp.c_str());
+        if (!c.backup.empty())
+            MoveFileExW(c.backup.c_str(), path.c_str(), 0);
+        failWin32(L"cannot write " + path, err);
+    }
+    m_changes.push_back(std::move(c));
+    DWORD attributes = 0;
+    if (f.readOnly)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (f.hidden)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    SetFileAttributesW(path.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+    m_log.Line(L"File installed: " + path);
+}
+
+void TInstaller::shortcut(const TPlanShortcut& s) {
+    const std::wstring path = Wide(s.path);
+    ensureFolder(parentOf(path));
+    TChange c;
+    c.entry.kind = TLogKind::Shortcut;
+    c.entry.path = path;
+    if (exists(path))
+        c.backup = moveAside(path);
+    m_changes.push_back(c); // rollback removes a half-written shortcut too
+    if (s.url) {
+        std::string text = "[InternetShortcut]\r\nURL=" + ToUtf8(Wide(s.target)) + "\r\n";
+        if (!s.iconFile.empty())
+            text += "IconFile=" + ToUtf8(Wide(s.iconFile)) +
+                    "\r\nIconIndex=" + std::to_string(s.iconIndex) + "\r\n";
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        const bool ok = h != INVALID_HANDLE_VALUE &&
+                        WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr) &&
+                        written == text.size();
+        const DWORD err = GetLastError();
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        if (!ok)
+            failWin32(L"cannot write the shortcut " + path, err);
+    } else {
+        IShellLinkW* link = nullptr;
+        HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+        if (FAILED(hr))
+            failWin32(L"cannot create the shortcut " + path, DWORD(hr));
+        link->SetPath(Wide(s.target).c_str());
+        if (!s.arguments.empty())
+            link->SetArguments(Wide(s.arguments).c_str());
+        if (!s.workingFolder.empty())
+            link->SetWorkingDirectory(Wide(s.workingFolder).c_str());
+        if (!s.iconFile.empty())
+            link->SetIconLocation(Wide(s.iconFile).c_str(), s.iconIndex);
+        IPersistFile* file = nullptr;
+        hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        if (SUCCEEDED(hr)) {
+            hr = file->Save(path.c_str(), TRUE);
+            file->Release();
+        }
+        link->Release();
+        if (FAILED(hr))
+            failWin32(L"cannot write the shortcut " + path, DWORD(hr));
+    }
+    m_log.Line(L"Shortcut created: " + path);
+}
+
+void TInstaller::registry(const TPlanRegistryKey& k) {
+    const std::wstring rootName = FromUtf8(k.root);
+    HKEY root = RegistryRoot(rootName);
+    const std::wstring key = Wide(k.key);
+    // Each level of the path, so that uninstall removes every key this install created.
+    HKEY h = nullptr;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = key.find(L'\\', start);
+        const std::wstring level = key.substr(0, slash);
+        if (!level.empty() && level.back() != L'\\') {
+            HKEY next = nullptr;
+            DWORD disposition = 0;
+            const LONG rc = RegCreateKeyExW(root, level.c_str(), 0, nullptr, 0,
+                                            KEY_READ | KEY_WRITE, nullptr, &next, &disposition);
+            if (rc != ERROR_SUCCESS)
+                failWin32(L"cannot create the registry key " + rootName + L"\\" + level, DWORD(rc));
+            if (disposition == REG_CREATED_NEW_KEY) {
+                TChange c;
+                c.entry.kind = TLogKind::Key;
+                c.entry.root = rootName;
+                c.entry.path = level;
+                m_changes.push_back(std::move(c));
+            }
+            if (h)
+                RegCloseKey(h);
+            h = next;
+        }
+        if (slash == std::wstring::npos)
+            break;
+        start = slash + 1;
+    }
+    if (!h)
+        throw EInstallFailure{L"registry record without a key below " + rootName};
+    for (const TRegistryData& v : k.values) {
+        const std::wstring name = Wide(v.name);
+        TChange c;
+        c.entry.kind = TLogKind::Value;
+        c.entry.root = rootName;
+        c.entry.path = key;
+        c.entry.name = name;
+        DWORD size = 0;
+        if (RegQueryValueExW(h, name.c_str(), nullptr, &c.oldType, nullptr, &size) ==
+            ERROR_SUCCESS) {
+            c.hadValue = true;
+            c.oldData.resize(size);
+            RegQueryValueExW(h, name.c_str(), nullptr, &c.oldType, c.oldData.data(), &size);
+            c.oldData.resize(size);
+        }
+        const LONG rc =
+            RegSetValueExW(h, name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size()));
+        if (rc != ERROR_SUCCESS) {
+            RegCloseKey(h);
+            failWin32(L"cannot write the registry value " + rootName + L"\\" + key + L"\\" + name,
+                      DWORD(rc));
+        }
+        m_changes.push_back(std::move(c));
+    }
+    RegCloseKey(h);
+    m_log.Line(L"Registry key written: " + rootName + L"\\" + key);
+}
+
+void TInstaller::writeUninstaller(std::uint32_t imageSize) {
+    const std::wstring path = m_installFolder + L"\\" + UninstallerName;
+    HANDLE in = CreateFileW(m_setup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        failWin32(L"cannot read " + m_setup);
+    std::vector<char> image(imageSize);
+    DWORD got = 0;
+    const bool ok = ReadFile(in, image.data(), imageSize, &got, nullptr) && got == imageSize;
+    CloseHandle(in);
+    if (!ok)
+        failWin32(L"cannot read " + m_setup);
+    TChange c;
+    c.entry.kind = TLogKind::File;
+    c.entry.path = path;
+    c.logged = false;
+    if (exists(path))
+        c.backup = moveAside(path);
+    m_changes.push_back(c);
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool wrote = out != INVALID_HANDLE_VALUE &&
+                       WriteFile(out, image.data(), imageSize, &written, nullptr) &&
+                       written == imageSize;
+    const DWORD err = GetLastError();
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    if (!wrote)
+        failWin32(L"cannot write " + path, err);
+}
+
+void TInstaller::writeInstallLog() {
+    const std::wstring path = m_installFolder + L"\\" + InstallLogName;
+    // Installing again keeps what the earlier install made.
+    std::vector<TLogEntry> entries;
+    ReadInstallLog(path, entries);
+    for (const TChange& c : m_changes)
+        if (c.logged)
+            entries.push_back(c.entry);
+    TChange self;
+    self.entry.kind = TLogKind::File;
+    self.entry.path = path;
+    self.logged = false;
+    self.backup = exists(path) ? moveAside(path) : std::wstring();
+    m_changes.push_back(self);
+    if (!WriteInstallLog(path, entries))
+        failWin32(L"cannot write the install log " + path);
+}
+
+void TInstaller::rollback() {
+    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
+        const TChange& c = *it;
+        switch (c.entry.kind) {
+        case TLogKind::File:
+        case TLogKind::Shortcut:
+            SetFileAttributesW(c.entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(c.entry.path.c_str());
+            if (!c.backup.empty())
+                MoveFileExW(c.backup.c_str(), c.entry.path.c_str(), 0);
+            break;
+        case TLogKind::Folder:
+            SetFileAttributesW(c.entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            RemoveDirectoryW(c.entry.path.c_str());
+            break;
+        case TLogKind::Key:
+            RegDeleteKeyW(RegistryRoot(c.entry.root), c.entry.path.c_str());
+            break;
+        case TLogKind::Value: {
+            HKEY h = nullptr;
+            if (RegOpenKeyExW(RegistryRoot(c.entry.root), c.entry.path.c_str(), 0, KEY_SET_VALUE,
+                              &h) == ERROR_SUCCESS) {
+                if (c.hadValue)
+                    RegSetValueExW(h, c.entry.name.c_str(), 0, c.oldType, c.oldData.data(),
+                                   DWORD(c.oldData.size()));
+                else
+                    RegDeleteValueW(h, c.entry.name.c_str());
+                RegCloseKey(h);
+            }
+            break;
+        }
+        }
+    }
+    m_changes.clear();
+    m_log.Line(L"Rolled back.");
+}
+
+void TInstaller::commit() {
+    for (const TChange& c : m_changes)
+        if (!c.backup.empty()) {
+            SetFileAttributesW(c.backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(c.backup.c_str());
+        }
+}
+
+void TInstaller::install(const TSetupOptions& options) {
+    TVolumeReader volumes(ToUtf8(m_setup));
+    TContainerReader reader(volumes);
+    TInstallPlanner planner(
+        reader.Header(), [](std::string_view bytes) { return DecodeAnsi16(SetupCodePage, bytes); });
+    setSpecialFolders(planner, m_setup);
+    m_installFolder =
+        options.folder.empty() ? Wide(planner.DefaultInstallFolder()) : Wide(options.folder);
+    while (m_installFolder.size() > 3 &&
+           (m_installFolder.back() == L'\\' || m_installFolder.back() == L'/'))
+        m_installFolder.pop_back();
+    if (m_installFolder.empty() || m_installFolder.find(L'<') != std::wstring::npos)
+        throw EInstallFailure{L"no installation folder: " + m_installFolder};
+    planner.SetFolder(u"<INSTALL>", Utf16(m_installFolder));
+    m_log.Line(L"Installing " + Wide(planner.SummaryValue("ProductName")) + L" into " +
+               m_installFolder);
+    ensureFolder(m_installFolder);
+
+    TContainerRecord record;
+    while (reader.Next(record)) {
+        if (record.kind == TRecordKind::Command || record.kind == TRecordKind::Script)
+            continue; // commands do not run yet
+        if (record.kind != TRecordKind::Folder && record.kind != TRecordKind::File &&
+            record.kind != TRecordKind::Shortcut && record.kind != TRecordKind::Registry)
+            throw EInstallFailure{L"this setup runtime cannot install " +
+                                  FromUtf8(RecordKindName(record.kind)) + L" records"};
+        const int package = std::atoi(record.Value("PACKAGE_ID").c_str());
+        if (!planner.IsChosen(package))
+            continue; // a File record's content is skipped by the next Next()
+        try {
+            switch (record.kind) {
+            case TRecordKind::Folder:
+                folder(planner.Folder(record));
+                break;
+            case TRecordKind::File:
+                file(planner.File(record), reader);
+                break;
+            case TRecordKind::Shortcut:
+                shortcut(planner.Shortcut(record));
+                break;
+            case TRecordKind::Registry:
+                registry(planner.Registry(record));
+                break;
+            default:
+                break;
+            }
+        } catch (const TPlanError& e) {
+            throw EInstallFailure{FromUtf8(e.message)};
+        }
+    }
+    writeUninstaller(volumes.DataStart());
+    writeInstallLog();
+}
+
+int TInstaller::Run(const TSetupOptions& options) {
+    try {
+        install(options);
+    } catch (const EInstallFailure& e) {
+        m_log.Error(e.message);
+        rollback();
+        return SetupExit::Failed;
+    } catch (const EReaderError& e) {
+        m_log.Error(FromUtf8(e.what()));
+        rollback();
+        return SetupExit::Failed;
+    } catch (const std::exception& e) {
+        m_log.Error(FromUtf8(e.what()));
+        rollback();
+        return SetupExit::Failed;
+    }
+    commit();
+    m_log.Line(m_restart ? L"Installed; restart needed." : L"Installed.");
+    return m_restart ? SetupExit::Restart : SetupExit::Installed;
+}
+
+// Removes a folder and everything in it.
+void removeTree(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(child);
+            else
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(path.c_str());
+}
+
+bool removeFolder(const TLogEntry& e) {
+    if (e.option == int(TFolderUninstall::Never))
+        return true;
+    if (e.option == int(TFolderUninstall::WithContent))
+        removeTree(e.path);
+    SetFileAttributesW(e.path.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+    RemoveDirectoryW(e.path.c_str());
+    return !exists(e.path);
+}
+
+} // namespace
+
+int RunSilentInstall(const TSetupOptions& options, const std::wstring& setupPath) {
+    TProgressLog log;
+    if (!options.logFile.empty() && !log.Open(Wide(options.logFile)))
+        std::fprintf(stderr, "cannot write the log file\n");
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TInstaller installer(setupPath, log);
+    const int code = installer.Run(options);
+    CoUninitialize();
+    return code;
+}
+
+int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninstallerPath) {
+    TProgressLog log;
+    if (!options.logFile.empty() && !log.Open(Wide(options.logFile)))
+        std::fprintf(stderr, "cannot write the log file\n");
+    const std::wstring folder = parentOf(uninstallerPath);
+    const std::wstring logPath = folder + L"\\" + InstallLogName;
+    std::vector<TLogEntry> entries;
+    if (!ReadInstallLog(logPath, entries)) {
+        log.Error(L"no install log: " + logPath);
+        return SetupExit::Failed;
+    }
+    log.Line(L"Uninstalling from " + folder);
+    std::vector<TLogEntry> folders; // tried again once the uninstaller and its log are gone
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const TLogEntry& e = *it;
+        switch (e.kind) {
+        case TLogKind::File:
+        case TLogKind::Shortcut:
+            SetFileAttributesW(e.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (DeleteFileW(e.path.c_str()) || !exists(e.path))
+                log.Line(L"Removed: " + e.path);
+            else
+                log.Line(L"Cannot remove " + e.path + L": " + ErrorText(GetLastError()));
+            break;
+        case TLogKind::Value: {
+            HKEY h = nullptr;
+            if (HKEY root = RegistryRoot(e.root);
+                root &&
+                RegOpenKeyExW(root, e.path.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+                RegDeleteValueW(h, e.name.c_str());
+                RegCloseKey(h);
+            }
+            break;
+        }
+        case TLogKind::Key: {
+            // Only when nothing else was put into it.
+            HKEY root = RegistryRoot(e.root);
+            HKEY h = nullptr;
+            if (root && RegOpenKeyExW(root, e.path.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+                DWORD keys = 0, values = 0;
+                const bool empty =
+                    RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values,
+                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                    keys == 0 && values == 0;
+                RegCloseKey(h);
+                if (empty)
+                    RegDeleteKeyW(root, e.path.c_str());
+            }
+            break;
+        }
+        case TLogKind::Folder:
+            if (!removeFolder(e))
+                folders.push_back(e);
+            break;
+        }
+    }
+    DeleteFileW(logPath.c_str());
+    // The running uninstaller: removed now where the system allows it, else at the next restart
+    // together with the folders that only it kept.
+    bool selfGone = DeleteFileW(uninstallerPath.c_str()) != 0;
+    if (!selfGone)
+        MoveFileExW(uninstallerPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    for (const TLogEntry& e : folders) {
+        if (removeFolder(e))
+            continue;
+        if (!selfGone)
+            MoveFileExW(e.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+    log.Line(selfGone ? L"Uninstalled."
+                      : L"Uninstalled; the uninstaller goes at the next restart.");
+    return SetupExit::Installed;
+}

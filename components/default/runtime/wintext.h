@@ -1,0 +1,29 @@
+#pragma once
+
+// Text conversions of the Windows setup runtime.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// The code page the setup's texts are decoded with. The container does not name the build's
+// code page yet; every setup is read as GBK, the build's default.
+inline constexpr UINT SetupCodePage = 936;
+
+// Bytes of `codePage` as UTF-16. The one place where record texts are decoded.
+std::wstring DecodeAnsi(UINT codePage, std::string_view bytes);
+std::u16string DecodeAnsi16(UINT codePage, std::string_view bytes);
+
+std::string ToUtf8(std::wstring_view text);
+std::wstring FromUtf8(std::string_view text);
+
+inline std::wstring Wide(std::u16string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
+inline std::u16string Utf16(std::wstring_view text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// The system's message for a Win32 error code, without the line end.
+std::wstring ErrorText(DWORD code);
