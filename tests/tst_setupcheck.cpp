@@ -92,8 +92,8 @@ private slots:
 
     void listsEveryItem() {
         const QString path = writeSetup(m_dir.filePath("l"), container());
-        // The converter sees the record bytes as stored.
-        const TOutput o = check(path, true, [](const std::string& ansi) {
+        // The converter sees the record bytes as stored, with the container's code page.
+        const TOutput o = check(path, true, [](const std::string& ansi, unsigned) {
             std::string s = ansi;
             for (std::size_t at; (at = s.find("\xd7\xb0")) != std::string::npos;)
                 s.replace(at, 2, "<GBK>");
@@ -146,6 +146,21 @@ private slots:
         QVERIFY2(o.out.startsWith(expected), o.out.constData());
         QVERIFY(o.out.contains("\ncode page: 936\n"));
         QVERIFY(o.out.endsWith("\nOK\n"));
+    }
+
+    // The converter is told the code page the container records, not the machine's.
+    void converterGetsTheRecordedCodePage() {
+        const QString path =
+            writeSetup(m_dir.filePath("cp"), container("AnsiCodePage=1252\r\nAppName=Demo\r\n"));
+        QList<unsigned> seen;
+        const TOutput o = check(path, true, [&](const std::string& ansi, unsigned codePage) {
+            seen << codePage;
+            return ansi;
+        });
+        QCOMPARE(o.code, 0);
+        QVERIFY(!seen.isEmpty());
+        for (unsigned codePage : seen)
+            QCOMPARE(codePage, 1252u);
     }
 
     void reportsTheError() {

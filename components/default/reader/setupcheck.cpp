@@ -11,8 +11,8 @@ namespace {
 
 class TCheck {
 public:
-    TCheck(bool list, std::FILE* out, const TTextConverter& convert)
-        : m_list(list), m_out(out), m_convert(convert) {}
+    TCheck(bool list, std::FILE* out, const TTextConverter& convert, unsigned codePage)
+        : m_list(list), m_out(out), m_convert(convert), m_codePage(codePage) {}
 
     void item(const char* name, const std::string& text, bool isText = true) {
         if (!m_list)
@@ -63,7 +63,7 @@ private:
     }
 
     void lines(const std::string& text) {
-        const std::string shown = m_convert ? m_convert(text) : text;
+        const std::string shown = m_convert ? m_convert(text, m_codePage) : text;
         for (std::string_view line : SplitLines(shown))
             std::fprintf(m_out, "  %.*s\n", int(line.size()), line.data());
     }
@@ -71,6 +71,7 @@ private:
     bool m_list;
     std::FILE* m_out;
     const TTextConverter& m_convert;
+    unsigned m_codePage;
     std::map<std::string, std::uint64_t> m_counts;
 };
 
@@ -81,7 +82,7 @@ int CheckSetup(const std::string& setupPath, bool listRecords, std::FILE* out, s
     try {
         TVolumeReader volumes(setupPath);
         TContainerReader reader(volumes);
-        TCheck check(listRecords, out, ansiToOutput);
+        TCheck check(listRecords, out, ansiToOutput, reader.CodePage());
         const TContainerHeader& header = reader.Header();
         check.item("PACKAGES", header.packageList);
         check.item("FOLDERS", header.folderList);

@@ -8,8 +8,9 @@
 #include <functional>
 #include <string>
 
-// Converts record texts (bytes in the ANSI code page) for the output; empty = unchanged.
-using TTextConverter = std::function<std::string(const std::string& ansi)>;
+// Converts record texts (bytes in the ANSI code page the container records, given as
+// `codePage`) for the output; empty = unchanged.
+using TTextConverter = std::function<std::string(const std::string& ansi, unsigned codePage)>;
 
 // Reads the setup whose volume 0 is `setupPath` (UTF-8). Prints to `out` every item and record
 // when `listRecords` is set, then a summary of "name: value" lines ending in "OK". Returns 0; or

@@ -482,8 +482,10 @@ void TInstaller::commit() {
 void TInstaller::install(const TSetupOptions& options) {
     TVolumeReader volumes(ToUtf8(m_setup));
     TContainerReader reader(volumes);
-    TInstallPlanner planner(
-        reader.Header(), [](std::string_view bytes) { return DecodeAnsi16(SetupCodePage, bytes); });
+    const UINT codePage = reader.CodePage(); // the build's code page; 936 when not recorded
+    TInstallPlanner planner(reader.Header(), [codePage](std::string_view bytes) {
+        return DecodeAnsi16(codePage, bytes);
+    });
     setSpecialFolders(planner, m_setup);
     m_installFolder =
         options.folder.empty() ? Wide(planner.DefaultInstallFolder()) : Wide(options.folder);

@@ -57,9 +57,9 @@ std::string ownPath() {
     }
 }
 
-// Record texts are in the ANSI code page of the machine that built the setup.
-std::string ansiToUtf8(const std::string& ansi) {
-    return ToUtf8(DecodeAnsi(SetupCodePage, ansi));
+// Record texts are in the ANSI code page the build recorded in the container.
+std::string ansiToUtf8(const std::string& ansi, unsigned codePage) {
+    return ToUtf8(DecodeAnsi(UINT(codePage), ansi));
 }
 
 std::wstring ownPathWide() {

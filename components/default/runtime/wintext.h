@@ -7,10 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The code page the setup's texts are decoded with. The container does not name the build's
-// code page yet; every setup is read as GBK, the build's default.
-inline constexpr UINT SetupCodePage = 936;
-
 // Bytes of `codePage` as UTF-16. The one place where record texts are decoded.
 std::wstring DecodeAnsi(UINT codePage, std::string_view bytes);
 std::u16string DecodeAnsi16(UINT codePage, std::string_view bytes);
