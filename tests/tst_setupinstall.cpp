@@ -1,6 +1,10 @@
 // End to end: the example project built by vexor-build, installed silently by the Windows setup
 // runtime under wine ("Setup.exe /S /D=..."), then removed by "Uninstall.exe /S". No display.
 #include "platform/registry.h"
+#include "project/dmmain.h"
+#include "project/memtable.h"
+#include "project/newprojectanswers.h"
+#include "project/setupdata.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -69,6 +75,101 @@ QString driveC(const QString& windowsPath) {
 QByteArray contentOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A project made here: registry values of the eight kinds the editor offers (its type numbers:
+// 0 boolean, 1 currency, 2 date/time, 3 float, 4 integer, 5 string, 6 binary, 7 expandable) in
+// HKEY_CURRENT_USER\Software\Vexor Test\Values, and a URL shortcut in the installation folder.
+void makeValuesProject(const QString& file) {
+    TdmMain dm;
+    TSetupData& data = dm.SetupData();
+    TNewProjectAnswers answers;
+    answers.companyName = QStringLiteral("Vexor Test");
+    answers.productName = QStringLiteral("Values");
+    answers.version = QStringLiteral("2.0");
+    data.NewProject(answers, false);
+    data.SetProjectId(QStringLiteral("{2D7C14B9-6E0A-4F3B-9C55-0A1E7B3C9D42}"));
+    data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
+
+    TMemTable& folders = *data.Folders();
+    folders.setFiltered(false);
+    QVERIFY(folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {1, 0, "<INSTALL>"}));
+    const int install = folders.asInteger(QStringLiteral("id"));
+    TMemTable& files = *data.Files();
+    files.append();
+    files.setValue(QStringLiteral("folder_id"), install);
+    files.setValue(QStringLiteral("file_name"), kExample + "/files/readme.txt");
+    files.setValue(QStringLiteral("visible"), true);
+    files.setValue(QStringLiteral("readonly"), false);
+    files.setValue(QStringLiteral("register"), false);
+    files.setValue(QStringLiteral("Uninstall"), true);
+    files.setValue(QStringLiteral("ReplaceOption"), 0);
+    files.post();
+    TMemTable& shortcuts = *data.ShortCuts();
+    shortcuts.append();
+    shortcuts.setValue(QStringLiteral("folder_id"), install);
+    shortcuts.setValue(QStringLiteral("target_id"), -1);
+    shortcuts.setValue(QStringLiteral("DisplayName"), QStringLiteral("Home page"));
+    shortcuts.setValue(QStringLiteral("Icon_file_id"), -1);
+    shortcuts.setValue(QStringLiteral("icon_index"), -1);
+    shortcuts.setValue(QStringLiteral("URL"), QStringLiteral("https://example.com/vexor?a=1"));
+    shortcuts.post();
+
+    TMemTable& keys = *data.RegistryKeys();
+    keys.setFiltered(false);
+    QVERIFY(keys.locate(QStringLiteral("name"), QStringLiteral("HKEY_CURRENT_USER")));
+    int parent = keys.asInteger(QStringLiteral("id"));
+    for (const char* name : {"Software", "Vexor Test", "Values"}) {
+        keys.append();
+        keys.setValue(QStringLiteral("package_id"), 1);
+        keys.setValue(QStringLiteral("parent_id"), parent);
+        keys.setValue(QStringLiteral("name"), QString::fromLatin1(name));
+        keys.setValue(QStringLiteral("isRoot"), false);
+        keys.setValue(QStringLiteral("type"), 0);
+        keys.post();
+        parent = keys.asInteger(QStringLiteral("id"));
+    }
+    TMemTable& values = *data.RegistryValues();
+    const QList<std::tuple<int, QString, QString>> rows = {
+        {0, "Enabled", "True"},
+        {1, "Price", "12.3456"},
+        {2, "When", "46372.75"},
+        {3, "Ratio", "-2.5"},
+        {4, "Count", "-7"},
+        {5, "Folder", QString::fromUtf8("<INSTALL>\\数据 <PRODUCT_NAME>")},
+        {6, "Blob", "00FF10ab"},
+        {7, "Path", "%SystemRoot%\\<PRODUCT_NAME>"},
+        {5, "(Default)", "plain"},
+    };
+    for (const auto& [type, name, value] : rows) {
+        values.append();
+        values.setValue(QStringLiteral("key_id"), parent);
+        values.setValue(QStringLiteral("type"), type);
+        values.setValue(QStringLiteral("name"), name);
+        values.setValue(QStringLiteral("Value"), value);
+        values.post();
+    }
+    data.SaveToFile(file);
+}
+
+QByteArray littleEndian(quint64 v, int size) {
+    QByteArray out;
+    for (int i = 0; i < size; ++i)
+        out.append(char(v >> (8 * i)));
+    return out;
+}
+
+QByteArray doubleBytes(double d) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return littleEndian(bits, 8);
+}
+
+QByteArray utf16z(const QString& text) {
+    QByteArray out;
+    for (QChar c : text + QChar(0))
+        out.append(littleEndian(c.unicode(), 2));
+    return out;
 }
 
 QString programsFolder() {
@@ -207,6 +308,71 @@ private slots:
         waitForWineServer();
         QCOMPARE(contentOf(root + "/readme.txt"), QByteArray("mine"));
         QVERIFY(!QFileInfo::exists(root + "/license.txt"));
+    }
+
+    // Values of every kind in the hives with their exact type and bytes, and a URL shortcut as a
+    // .url file; the uninstall removes the values and the keys the install created.
+    void writesRegistryValuesAndUrlShortcuts() {
+        const QString project = m_dir.filePath("values/values.vpr");
+        QVERIFY(QDir().mkpath(m_dir.filePath("values")));
+        makeValuesProject(project);
+        if (QTest::currentTestFailed())
+            return;
+        const QString setup = m_dir.filePath("Values.exe");
+        QProcess build;
+        build.setProcessChannelMode(QProcess::MergedChannels);
+        build.start(kBuild, {project, "--output", setup, "--quiet"});
+        QVERIFY(build.waitForFinished(120000));
+        QVERIFY2(build.exitCode() == 0, build.readAll().constData());
+
+        const QString folder = "C:\\Vexor Test\\Values";
+        const QString root = driveC(folder);
+        QCOMPARE(runWine({setup, "/S", "/LOG=C:\\values.log", "/D=" + folder}), 0);
+        waitForWineServer();
+        const QString log = QString::fromUtf8(contentOf(driveC("C:\\values.log")));
+        QVERIFY2(log.endsWith("Installed.\r\n"), qPrintable(log));
+
+        TRegistry::clearCache();
+        {
+            TRegistry registry(kPrefix);
+            QVERIFY(registry.OpenKey(TRegistryRoot::CurrentUser, "Software\\Vexor Test\\Values"));
+            struct Expected {
+                const char* name;
+                quint32 type;
+                QByteArray data;
+            };
+            const QList<Expected> expected = {
+                {"Enabled", RegKind::DWord, littleEndian(1, 4)},
+                {"Price", RegKind::Binary, littleEndian(123456, 8)},
+                {"When", RegKind::Binary, doubleBytes(46372.75)},
+                {"Ratio", RegKind::Binary, doubleBytes(-2.5)},
+                {"Count", RegKind::DWord, littleEndian(quint32(-7), 4)},
+                {"Folder", RegKind::String, utf16z(folder + QString::fromUtf8("\\数据 Values"))},
+                {"Blob", RegKind::Binary, QByteArray::fromHex("00ff10ab")},
+                {"Path", RegKind::ExpandString, utf16z("%SystemRoot%\\Values")},
+                {"", RegKind::String, utf16z("plain")},
+            };
+            for (const Expected& e : expected) {
+                const auto value = registry.ReadValue(QString::fromLatin1(e.name));
+                QVERIFY2(value.has_value(), e.name);
+                QVERIFY2(value->type == e.type, e.name);
+                QVERIFY2(value->data == e.data,
+                         qPrintable(QString::fromLatin1(e.name) + ": " + value->data.toHex(' ') +
+                                    " != " + e.data.toHex(' ')));
+            }
+        }
+        QCOMPARE(contentOf(root + "/Home page.url"),
+                 QByteArray("[InternetShortcut]\r\nURL=https://example.com/vexor?a=1\r\n"));
+        QVERIFY(!QFileInfo::exists(root + "/Home page.lnk"));
+
+        QCOMPARE(runWine({folder + "\\Uninstall.exe", "/S"}), 0);
+        waitForWineServer();
+        QVERIFY(!QFileInfo::exists(root + "/Home page.url"));
+        QVERIFY(!QFileInfo::exists(root + "/readme.txt"));
+        TRegistry::clearCache();
+        TRegistry registry(kPrefix);
+        QVERIFY(registry.KeyExists(TRegistryRoot::CurrentUser, "Software"));
+        QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, "Software\\Vexor Test"));
     }
 
     void cleanupTestCase() {
