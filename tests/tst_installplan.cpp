@@ -1,6 +1,7 @@
 // The setup runtime's install plan: packages chosen, paths resolved, record options, the
 // command line.
 #include "installplan.h"
+#include "readertestutil.h"
 #include "setupoptions.h"
 
 #include <QtTest>
@@ -287,6 +288,75 @@ private slots:
             QFAIL("no error");
         } catch (const TPlanError& e) {
             QVERIFY2(QString::fromStdString(e.message).startsWith(message), e.message.c_str());
+        }
+    }
+
+    void namesRecordsItCannotInstall_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder") << int(TRecordKind::Folder) << QByteArray("1") << "";
+        QTest::newRow("file") << int(TRecordKind::File) << QByteArray("2") << "";
+        QTest::newRow("shortcut") << int(TRecordKind::Shortcut) << QByteArray("3") << "";
+        QTest::newRow("registry") << int(TRecordKind::Registry) << QByteArray("4") << "";
+        QTest::newRow("command") << int(TRecordKind::Command) << QByteArray("5") << "";
+        QTest::newRow("script") << int(TRecordKind::Script) << QByteArray() << "";
+        QTest::newRow("bde alias")
+            << int(TRecordKind::BdeAlias) << QByteArray("6") << "runtime (BDEALIAS, ID 6)";
+        QTest::newRow("mdac") << int(TRecordKind::Mdac) << QByteArray("7")
+                              << "runtime (MDAC, ID 7)";
+        QTest::newRow("database") << int(TRecordKind::Database) << QByteArray("8")
+                                  << "SQL Server database (MSDB, ID 8)";
+        QTest::newRow("com+ application")
+            << int(TRecordKind::MtsApp) << QByteArray("9") << "COM+ application (MTS_APP, ID 9)";
+        QTest::newRow("com+ component")
+            << int(TRecordKind::MtsComponent) << QByteArray() << "COM+ application (MTS_COMPONENT)";
+    }
+    void namesRecordsItCannotInstall() {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, id);
+        QFETCH(QString, expected);
+        const TContainerRecord r =
+            id.isEmpty() ? record(TRecordKind(kind), {}) : record(TRecordKind(kind), {{"ID", id}});
+        QCOMPARE(QString::fromStdString(UnhandledRecordText(r)), expected);
+    }
+
+    // The whole container is looked through, also past file contents and the records the
+    // runtime installs, so that the install can refuse before it changes anything.
+    void findsRecordsItCannotInstallInTheContainer() {
+        using namespace ReaderTest;
+        const QByteArray folder =
+            text("OBJECT_TYPE=FOLDER\r\nPACKAGE_ID=1\r\nID=2\r\nFOLDER=<INSTALL>\\a\r\n"
+                 "OPTION=0\r\nReadOnly=False\r\nHidden=False");
+        const QByteArray registry = text("OBJECT_TYPE=REGISTRY\r\nPACKAGE_ID=1\r\nID=4\r\n"
+                                         "ROOT=HKEY_CURRENT_USER\r\nKEY=Software\\A\r\nVALUES=");
+        const QByteArray database =
+            text("OBJECT_TYPE=MSDB\r\nPACKAGE_ID=1\r\nID=7\r\nscript=True") +
+            text("CREATE TABLE t (a int)");
+        const QByteArray component = text("OBJECT_TYPE=MTS_COMPONENT\r\nPACKAGE_ID=1\r\nID=9");
+        const QByteArray end = text("END");
+        QTemporaryDir dir;
+        const struct {
+            QByteArray records;
+            QStringList expected;
+        } cases[] = {
+            {folder + fileRecord(3, "<INSTALL>\\a\\x.txt", QByteArray(5000, 'x')) + registry + end,
+             {}},
+            {folder + fileRecord(3, "<INSTALL>\\x.txt", "abc") + registry + database + component +
+                 end,
+             {"SQL Server database (MSDB, ID 7)", "COM+ application (MTS_COMPONENT, ID 9)"}},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            const QString setup =
+                writeSetup(dir.filePath(QString::number(++n)), openingItems() + c.records);
+            QVERIFY(!setup.isEmpty());
+            TVolumeReader volumes(setup.toStdString());
+            TContainerReader reader(volumes);
+            QStringList found;
+            for (const std::string& t : FindUnhandledRecords(reader))
+                found << QString::fromStdString(t);
+            QCOMPARE(found, c.expected);
         }
     }
 

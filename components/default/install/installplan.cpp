@@ -286,3 +286,37 @@ TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const
     }
     return k;
 }
+
+std::string UnhandledRecordText(const TContainerRecord& record) {
+    const char* what = nullptr;
+    switch (record.kind) {
+    case TRecordKind::BdeAlias:
+    case TRecordKind::Mdac:
+        what = "runtime";
+        break;
+    case TRecordKind::Database:
+        what = "SQL Server database";
+        break;
+    case TRecordKind::MtsApp:
+    case TRecordKind::MtsComponent:
+        what = "COM+ application";
+        break;
+    default:
+        return {};
+    }
+    std::string text = std::string(what) + " (" + RecordKindName(record.kind);
+    if (const std::string* id = record.Find("ID"); id && !id->empty())
+        text += ", ID " + *id;
+    return text + ")";
+}
+
+std::vector<std::string> FindUnhandledRecords(TContainerReader& reader) {
+    std::vector<std::string> found;
+    TContainerRecord record;
+    while (reader.Next(record)) {
+        std::string text = UnhandledRecordText(record);
+        if (!text.empty())
+            found.push_back(std::move(text));
+    }
+    return found;
+}

@@ -120,5 +120,15 @@ private:
     std::map<std::u16string, std::u16string> m_folders;
 };
 
+// Records this runtime cannot install yet: runtimes (BDEALIAS, MDAC), SQL Server databases (MSDB
+// and the SCRIPT after it) and COM+ applications (MTS_APP, MTS_COMPONENT). The description names
+// what the record is, its OBJECT_TYPE and its ID ("SQL Server database (MSDB, ID 7)"); empty for
+// a record the runtime installs (or skips, like the SCRIPT of a database).
+std::string UnhandledRecordText(const TContainerRecord& record);
+// Reads the container to its end (file contents skipped) and returns the description of every
+// record UnhandledRecordText names, in stream order. The install calls it before changing
+// anything; a damaged container throws the reader's error.
+std::vector<std::string> FindUnhandledRecords(TContainerReader& reader);
+
 // Is a shortcut target a URL rather than a path? ("scheme://...", "mailto:", "www.").
 bool IsUrlTarget(std::u16string_view target);

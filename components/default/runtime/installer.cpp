@@ -479,7 +479,23 @@ void TInstaller::commit() {
         }
 }
 
+// Refuses a setup with records this runtime cannot install, before anything is changed.
+void refuseUnhandledRecords(const std::wstring& setup) {
+    TVolumeReader volumes(ToUtf8(setup));
+    TContainerReader reader(volumes);
+    const std::vector<std::string> unhandled = FindUnhandledRecords(reader);
+    if (unhandled.empty())
+        return;
+    std::wstring list;
+    for (const std::string& text : unhandled)
+        list += (list.empty() ? L"" : L", ") + FromUtf8(text);
+    throw EInstallFailure{L"this setup holds records this setup program cannot install yet; "
+                          L"nothing was changed: " +
+                          list};
+}
+
 void TInstaller::install(const TSetupOptions& options) {
+    refuseUnhandledRecords(m_setup);
     TVolumeReader volumes(ToUtf8(m_setup));
     TContainerReader reader(volumes);
     const UINT codePage = reader.CodePage(); // the build's code page; 936 when not recorded
@@ -506,7 +522,8 @@ void TInstaller::install(const TSetupOptions& options) {
         if (record.kind != TRecordKind::Folder && record.kind != TRecordKind::File &&
             record.kind != TRecordKind::Shortcut && record.kind != TRecordKind::Registry)
             throw EInstallFailure{L"this setup runtime cannot install " +
-                                  FromUtf8(RecordKindName(record.kind)) + L" records"};
+                                  FromUtf8(RecordKindName(record.kind)) +
+                                  L" records"}; // refused before the install already
         const int package = std::atoi(record.Value("PACKAGE_ID").c_str());
         if (!planner.IsChosen(package))
             continue; // a File record's content is skipped by the next Next()
