@@ -15,8 +15,8 @@ vexor_add_test(NAME tst_installplan SOURCES tst_installplan.cpp
 
 # End to end: the example built by vexor-build, installed and uninstalled silently under wine.
 if(TARGET vexor-build AND TARGET vexorsetup_runtime)
-    vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp
-        LIBS vexor_platform vexor_project Qt6::Core)
+    vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp readertestutil.h
+        LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
     add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 endif()

@@ -5,6 +5,7 @@
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "readertestutil.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -373,6 +374,40 @@ private slots:
         TRegistry registry(kPrefix);
         QVERIFY(registry.KeyExists(TRegistryRoot::CurrentUser, "Software"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, "Software\\Vexor Test"));
+    }
+
+    // A setup holding records this runtime cannot install yet (written here, as the build refuses
+    // such projects) stops before it changes anything: no folder, no file, no key.
+    void refusesRecordsItCannotInstallBeforeChangingAnything() {
+        using namespace ReaderTest;
+        const QByteArray image = contentOf(kRuntime);
+        QVERIFY(image.startsWith("MZ"));
+        const QByteArray container =
+            openingItems() +
+            text("OBJECT_TYPE=FOLDER\r\nPACKAGE_ID=1\r\nID=2\r\nFOLDER=<INSTALL>\\a\r\n"
+                 "OPTION=0\r\nReadOnly=False\r\nHidden=False") +
+            fileRecord(3, "<INSTALL>\\a\\x.txt", "abc") +
+            text("OBJECT_TYPE=REGISTRY\r\nPACKAGE_ID=1\r\nID=4\r\nROOT=HKEY_CURRENT_USER\r\n"
+                 "KEY=Software\\Vexor Refused\r\nVALUES=A=STRING:b#13#10") +
+            text("OBJECT_TYPE=MSDB\r\nPACKAGE_ID=1\r\nID=7\r\nscript=True") +
+            text("CREATE TABLE t (a int)") + text("OBJECT_TYPE=MTS_APP\r\nPACKAGE_ID=1\r\nID=8") +
+            text("END");
+        const QString setup = writeVolumes(m_dir.filePath("refused"),
+                                           image + zlibCompress(container), quint32(image.size()));
+        QVERIFY(!setup.isEmpty());
+
+        const QString folder = "C:\\Vexor Test\\Refused";
+        QCOMPARE(runWine({setup, "/S", "/LOG=C:\\refused.log", "/D=" + folder}), 1);
+        waitForWineServer();
+        const QString log = QString::fromUtf8(contentOf(driveC("C:\\refused.log")));
+        QVERIFY2(log.contains("SQL Server database (MSDB, ID 7), COM+ application (MTS_APP, ID 8)"),
+                 qPrintable(log));
+        QVERIFY2(!log.contains("created") && !log.contains("installed") && !log.contains("written"),
+                 qPrintable(log));
+        QVERIFY(!QFileInfo::exists(driveC(folder)));
+        TRegistry::clearCache();
+        TRegistry registry(kPrefix);
+        QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, "Software\\Vexor Refused"));
     }
 
     void cleanupTestCase() {
