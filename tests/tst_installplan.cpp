@@ -360,6 +360,72 @@ private slots:
         }
     }
 
+    void plansTheUninstallEntry_data() {
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<bool>("made");
+        const QByteArray id = "PROJECT_ID={AB}\r\n";
+        QTest::newRow("allowed") << id + "Uninstall=True\r\n" << true;
+        QTest::newRow("allowed when not said") << id << true;
+        QTest::newRow("not allowed") << id + "Uninstall=False\r\n" << false;
+        QTest::newRow("no id") << QByteArray("Uninstall=True\r\n") << false;
+        QTest::newRow("id with a backslash") << QByteArray("PROJECT_ID=a\\b\r\n") << false;
+    }
+    void plansTheUninstallEntry() {
+        QFETCH(QByteArray, summary);
+        QFETCH(bool, made);
+        TContainerHeader h;
+        h.summary = summary.toStdString();
+        TInstallPlanner p(h, decodeUtf8);
+        p.SetFolder(u"<INSTALL>", u"D:\\Apps\\A");
+        QCOMPARE(p.UninstallEntry(0).has_value(), made);
+    }
+
+    // The texts of the project, the folder, the uninstall commands, the icon and the size.
+    void fillsTheUninstallEntry() {
+        TContainerHeader h;
+        h.summary = "PROJECT_ID={AB}\r\nCompanyName=Co\r\nProductName=Hello World\r\n"
+                    "Version=1.2\r\nUninstall=True\r\nPublisher=\r\nSupport=call us\r\n"
+                    "Update=<INSTALL>\\news.txt\r\nRunBeforeInstall=0\r\n"
+                    "DisplayIcon=<INSTALL>\\hello.exe,2";
+        TInstallPlanner p(h, decodeUtf8);
+        p.SetFolder(u"<INSTALL>", u"D:\\Apps\\Hello World\\");
+        const std::optional<TPlanRegistryKey> k = p.UninstallEntry(2049);
+        QVERIFY(k);
+        QCOMPARE(QString::fromStdString(k->root), "HKEY_LOCAL_MACHINE");
+        QCOMPARE(q(k->key), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{AB}");
+        QMap<QString, QString> texts;
+        QMap<QString, quint32> dwords;
+        for (const TRegistryData& v : k->values) {
+            const QByteArray bytes(reinterpret_cast<const char*>(v.data.data()),
+                                   qsizetype(v.data.size()));
+            if (v.type == RegData::String) {
+                QVERIFY(bytes.endsWith(QByteArray(2, '\0')));
+                texts[q(v.name)] = QString::fromUtf16(
+                    reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2 - 1);
+            } else {
+                QCOMPARE(v.type, RegData::DWord);
+                QCOMPARE(bytes.size(), 4);
+                dwords[q(v.name)] = qFromLittleEndian<quint32>(bytes.constData());
+            }
+        }
+        const QString uninstaller = "D:\\Apps\\Hello World\\Uninstall.exe";
+        const QMap<QString, QString> expectedTexts = {
+            {"DisplayName", "Hello World"},
+            {"DisplayVersion", "1.2"},
+            {"Publisher", "Co"}, // the company when there is no publisher
+            {"URLInfoAbout", "call us"},
+            {"URLUpdateInfo", "D:\\Apps\\Hello World\\news.txt"},
+            {"DisplayIcon", "D:\\Apps\\Hello World\\hello.exe,2"},
+            {"InstallLocation", "D:\\Apps\\Hello World"},
+            {"UninstallString", "\"" + uninstaller + "\""},
+            {"QuietUninstallString", "\"" + uninstaller + "\" /S"},
+        };
+        QCOMPARE(texts, expectedTexts);
+        const QMap<QString, quint32> expectedDwords = {
+            {"EstimatedSize", 3}, {"NoModify", 1}, {"NoRepair", 1}};
+        QCOMPARE(dwords, expectedDwords);
+    }
+
     void parsesTheCommandLine_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("silent");

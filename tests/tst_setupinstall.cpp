@@ -23,6 +23,9 @@ const QString kRuntime =
     QStringLiteral(VEXOR_BIN_DIR "/SetupComponents/VexorSetup.Default/Setup.exe");
 const QString kBuild = QStringLiteral(VEXOR_BIN_DIR "/vexor-build");
 const QString kExample = QStringLiteral(VEXOR_SOURCE_DIR "/examples/hello");
+const QString kUninstallKey =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+const QString kValuesId = QStringLiteral("{2D7C14B9-6E0A-4F3B-9C55-0A1E7B3C9D42}");
 const QString kPrefix = QStringLiteral(VEXOR_BIN_DIR "/../tests/wineprefix-install");
 
 // The example's installed files: path below the installation folder, source below files/.
@@ -88,8 +91,10 @@ void makeValuesProject(const QString& file) {
     answers.companyName = QStringLiteral("Vexor Test");
     answers.productName = QStringLiteral("Values");
     answers.version = QStringLiteral("2.0");
+    answers.publisher = QStringLiteral("Vexor Publishing");
+    answers.helpLink = QStringLiteral("https://example.com/help");
     data.NewProject(answers, false);
-    data.SetProjectId(QStringLiteral("{2D7C14B9-6E0A-4F3B-9C55-0A1E7B3C9D42}"));
+    data.SetProjectId(kValuesId);
     data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
 
     TMemTable& folders = *data.Folders();
@@ -362,6 +367,32 @@ private slots:
                                     " != " + e.data.toHex(' ')));
             }
         }
+        // The Add/Remove Programs entry under the project's id.
+        {
+            TRegistry registry(kPrefix);
+            QVERIFY(registry.OpenKey(TRegistryRoot::LocalMachine, kUninstallKey + kValuesId));
+            const QString uninstaller = folder + "\\Uninstall.exe";
+            const QList<QPair<QString, QString>> texts = {
+                {"DisplayName", "Values"},
+                {"DisplayVersion", "2.0"},
+                {"Publisher", "Vexor Publishing"},
+                {"HelpLink", "https://example.com/help"},
+                {"InstallLocation", folder},
+                {"UninstallString", "\"" + uninstaller + "\""},
+                {"QuietUninstallString", "\"" + uninstaller + "\" /S"},
+                {"DisplayIcon", uninstaller + ",0"},
+            };
+            for (const auto& [name, text] : texts) {
+                const auto value = registry.ReadValue(name);
+                QVERIFY2(value && value->type == RegKind::String, qPrintable(name));
+                QCOMPARE(value->text(), text);
+            }
+            const qint64 bytes =
+                QFileInfo(root + "/readme.txt").size() + QFileInfo(root + "/Uninstall.exe").size();
+            const auto size = registry.ReadValue("EstimatedSize");
+            QVERIFY(size && size->dword());
+            QCOMPARE(qint64(*size->dword()), (bytes + 1023) / 1024);
+        }
         QCOMPARE(contentOf(root + "/Home page.url"),
                  QByteArray("[InternetShortcut]\r\nURL=https://example.com/vexor?a=1\r\n"));
         QVERIFY(!QFileInfo::exists(root + "/Home page.lnk"));
@@ -374,6 +405,8 @@ private slots:
         TRegistry registry(kPrefix);
         QVERIFY(registry.KeyExists(TRegistryRoot::CurrentUser, "Software"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, "Software\\Vexor Test"));
+        QVERIFY(registry.KeyExists(TRegistryRoot::LocalMachine, kUninstallKey));
+        QVERIFY(!registry.KeyExists(TRegistryRoot::LocalMachine, kUninstallKey + kValuesId));
     }
 
     // A setup holding records this runtime cannot install yet (written here, as the build refuses

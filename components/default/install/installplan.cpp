@@ -287,6 +287,66 @@ TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const
     return k;
 }
 
+std::optional<TPlanRegistryKey>
+TInstallPlanner::UninstallEntry(std::uint64_t installedBytes) const {
+    const std::u16string allowed = SummaryValue("Uninstall");
+    const std::u16string id = SummaryValue("PROJECT_ID");
+    if (allowed == u"False" || allowed == u"false" || allowed == u"FALSE" || id.empty() ||
+        id.find(u'\\') != std::u16string::npos)
+        return std::nullopt;
+    TPlanRegistryKey k;
+    k.root = "HKEY_LOCAL_MACHINE";
+    k.key = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id;
+    const std::u16string folder = Expand(u"<INSTALL>");
+    const std::u16string uninstaller = folder + u"\\Uninstall.exe";
+    const auto text = [&k](std::u16string name, const std::u16string& value) {
+        if (value.empty())
+            return;
+        TRegistryData d;
+        d.name = std::move(name);
+        d.type = RegData::String;
+        for (char16_t c : value) {
+            d.data.push_back(std::uint8_t(c & 0xFF));
+            d.data.push_back(std::uint8_t(c >> 8));
+        }
+        d.data.push_back(0);
+        d.data.push_back(0);
+        k.values.push_back(std::move(d));
+    };
+    const auto dword = [&k](std::u16string name, std::uint32_t value) {
+        TRegistryData d;
+        d.name = std::move(name);
+        d.type = RegData::DWord;
+        for (int i = 0; i < 4; ++i)
+            d.data.push_back(std::uint8_t(value >> (8 * i)));
+        k.values.push_back(std::move(d));
+    };
+    const auto summary = [this](std::string_view name) { return Expand(SummaryValue(name)); };
+    text(u"DisplayName", summary("ProductName"));
+    text(u"DisplayVersion", summary("Version"));
+    const std::u16string publisher = summary("Publisher");
+    text(u"Publisher", publisher.empty() ? summary("CompanyName") : publisher);
+    text(u"HelpLink", summary("HelpLink"));
+    text(u"Contact", summary("Contact"));
+    text(u"URLInfoAbout", summary("Support"));
+    text(u"URLUpdateInfo", summary("Update"));
+    text(u"Readme", summary("Readme"));
+    text(u"Comments", summary("Comments"));
+    // The project's icon when its file is known, else the uninstaller's own.
+    std::u16string icon = summary("DisplayIcon");
+    if (icon.empty() || icon.front() == u',' || icon.find(u'<') != std::u16string::npos)
+        icon = uninstaller + u",0";
+    text(u"DisplayIcon", icon);
+    text(u"InstallLocation", folder);
+    text(u"UninstallString", u"\"" + uninstaller + u"\"");
+    text(u"QuietUninstallString", u"\"" + uninstaller + u"\" /S");
+    const std::uint64_t kb = (installedBytes + 1023) / 1024;
+    dword(u"EstimatedSize", kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : std::uint32_t(kb));
+    dword(u"NoModify", 1);
+    dword(u"NoRepair", 1);
+    return k;
+}
+
 std::string UnhandledRecordText(const TContainerRecord& record) {
     const char* what = nullptr;
     switch (record.kind) {

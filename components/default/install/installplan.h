@@ -111,6 +111,12 @@ public:
     TPlanShortcut Shortcut(const TContainerRecord& record) const;
     TPlanRegistryKey Registry(const TContainerRecord& record) const;
 
+    // The Add/Remove Programs entry, HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\
+    // CurrentVersion\Uninstall\<PROJECT_ID> (docs/install.md), for an installation of
+    // `installedBytes` bytes into the "<INSTALL>" folder. None when the project does not allow
+    // uninstall (Uninstall=False) or its PROJECT_ID is empty or holds a "\".
+    std::optional<TPlanRegistryKey> UninstallEntry(std::uint64_t installedBytes) const;
+
 private:
     std::u16string path(const TContainerRecord& record, std::string_view key) const;
 

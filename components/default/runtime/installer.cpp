@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -113,6 +114,7 @@ private:
     std::vector<TChange> m_changes;
     bool m_restart = false;
     int m_temp = 0;
+    std::uint64_t m_bytes = 0; // written into place, for the Add/Remove entry's size
 };
 
 bool TInstaller::tryMoveAside(const std::wstring& path, std::wstring& backup, DWORD& error) {
@@ -221,6 +223,7 @@ void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
                 code = GetLastError();
                 break;
             }
+            m_bytes += n;
         }
     } catch (...) {
         CloseHandle(h);
@@ -548,6 +551,11 @@ void TInstaller::install(const TSetupOptions& options) {
             throw EInstallFailure{FromUtf8(e.message)};
         }
     }
+    // The Add/Remove Programs entry, when the project allows uninstall; its values are logged
+    // like those of any registry record, so the uninstall removes it.
+    m_bytes += volumes.DataStart();
+    if (const std::optional<TPlanRegistryKey> entry = planner.UninstallEntry(m_bytes))
+        registry(*entry);
     writeUninstaller(volumes.DataStart());
     writeInstallLog();
 }
