@@ -25,6 +25,7 @@ const QString kBuild = QStringLiteral(VEXOR_BIN_DIR "/vexor-build");
 const QString kExample = QStringLiteral(VEXOR_SOURCE_DIR "/examples/hello");
 const QString kUninstallKey =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+const QString kHelloId = QStringLiteral("{95296C80-D9A8-4A21-8226-FA7D234333E1}");
 const QString kValuesId = QStringLiteral("{2D7C14B9-6E0A-4F3B-9C55-0A1E7B3C9D42}");
 const QString kPrefix = QStringLiteral(VEXOR_BIN_DIR "/../tests/wineprefix-install");
 
@@ -246,6 +247,14 @@ private slots:
         QVERIFY(QFileInfo::exists(programs + "/Hello/Hello.lnk"));
         QVERIFY(contentOf(programs + "/Hello/Hello.lnk").contains("hello.exe"));
 
+        TRegistry::clearCache();
+        {
+            TRegistry registry(kPrefix);
+            QVERIFY(registry.OpenKey(TRegistryRoot::LocalMachine, kUninstallKey + kHelloId));
+            QCOMPARE(registry.ReadString("DisplayName"), QString("Hello"));
+            QCOMPARE(registry.ReadString("Publisher"), QString("Vexor Example"));
+        }
+
         // A file the user made in the installation folder stays.
         QVERIFY(QFile(root + "/notes.txt").open(QIODevice::WriteOnly));
         QCOMPARE(runWine({folder + "\\Uninstall.exe", "/S", "/LOG=C:\\uninstall.log"}), 0);
@@ -257,6 +266,9 @@ private slots:
         QVERIFY(QFileInfo::exists(root + "/notes.txt"));
         QVERIFY(!QFileInfo::exists(programs + "/Hello"));
         QVERIFY(QFileInfo::exists(programs));
+        TRegistry::clearCache();
+        QVERIFY(
+            !TRegistry(kPrefix).KeyExists(TRegistryRoot::LocalMachine, kUninstallKey + kHelloId));
         // A running program cannot delete its own file: the uninstaller is gone, or waits for
         // the next restart in the session manager's list.
         if (QFileInfo::exists(root + "/Uninstall.exe")) {
