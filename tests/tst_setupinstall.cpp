@@ -6,6 +6,7 @@
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "readertestutil.h"
+#include "winetest.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -32,16 +33,6 @@ const QString kPrefix = QStringLiteral(VEXOR_BIN_DIR "/../tests/wineprefix-insta
 // The example's installed files: path below the installation folder, source below files/.
 const QStringList kFiles = {"hello.exe", "license.txt", "readme.txt", "docs/manual.txt"};
 
-QString wine() {
-    for (const char* name : {"wine64", "wine"}) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QFileInfo("/usr/lib/wine/wine64").isExecutable() ? QStringLiteral("/usr/lib/wine/wine64")
-                                                            : QString();
-}
-
 QProcessEnvironment wineEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("WINEPREFIX", kPrefix);
@@ -63,11 +54,7 @@ int runWine(const QStringList& arguments) {
 
 // Waits until every process of the prefix has ended and the hives are written.
 void waitForWineServer() {
-    QProcess server;
-    server.setProcessEnvironment(wineEnvironment());
-    const QString program = QFileInfo(wine()).dir().filePath("wineserver");
-    server.start(QFileInfo(program).isExecutable() ? program : QString("wineserver"), {"-w"});
-    server.waitForFinished(120000);
+    waitForWineserver(wineEnvironment());
 }
 
 // C:\ of the prefix.

@@ -4,6 +4,7 @@
 #include "build/iconhandler.h"
 #include "build/peheaders.h"
 #include "build/resourcetree.h"
+#include "winetest.h"
 
 #include <QFile>
 #include <QProcess>
@@ -58,16 +59,6 @@ quint32 imageBytes(int size, int bitCount) {
     const int row = ((size * bitCount + 31) / 32) * 4;
     const int mask = ((size + 31) / 32) * 4;
     return quint32(40 + palette + (row + mask) * size);
-}
-
-QString wine() {
-    for (const char* name : {"wine64", "wine"}) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QFileInfo("/usr/lib/wine/wine64").isExecutable() ? QStringLiteral("/usr/lib/wine/wine64")
-                                                            : QString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // runtime itself ("Setup.exe /verify" and "/list" under wine, no display), compared with the
 // same check run here on the host.
 #include "setupcheck.h"
+#include "winetest.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -18,16 +19,6 @@ const QString kRuntime =
 const QString kBuild = QStringLiteral(VEXOR_BIN_DIR "/vexor-build");
 const QString kProject = QStringLiteral(VEXOR_SOURCE_DIR "/examples/hello/hello.vpr");
 const QString kPrefix = QStringLiteral(VEXOR_BIN_DIR "/../tests/wineprefix-reader");
-
-QString wine() {
-    for (const char* name : {"wine64", "wine"}) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QFileInfo("/usr/lib/wine/wine64").isExecutable() ? QStringLiteral("/usr/lib/wine/wine64")
-                                                            : QString();
-}
 
 struct TRun {
     int code = -1;
@@ -183,7 +174,7 @@ private slots:
         QFETCH(QString, damage);
         const QString folder = m_dir.filePath("damaged-" + damage);
         QDir().mkpath(folder);
-        for (const QString& name : {"Setup.exe", "Setup.T01"})
+        for (const char* name : {"Setup.exe", "Setup.T01"})
             QVERIFY(QFile::copy(m_dir.filePath("flat/") + name, folder + "/" + name));
         const QString setup = folder + "/Setup.exe";
         if (damage == "remove") {
@@ -219,13 +210,9 @@ private slots:
     void cleanupTestCase() {
         if (wine().isEmpty())
             return;
-        QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WINEPREFIX", kPrefix);
-        server.setProcessEnvironment(env);
-        const QString program = QFileInfo(wine()).dir().filePath("wineserver");
-        server.start(QFileInfo(program).isExecutable() ? program : QString("wineserver"), {"-w"});
-        QVERIFY(server.waitForFinished(120000));
+        QVERIFY(waitForWineserver(env));
     }
 };
 
