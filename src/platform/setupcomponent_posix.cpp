@@ -1,5 +1,6 @@
 #include "setupcomponent.h"
 
+#include "componentprotocol.h"
 #include "folders.h"
 #include "project/errors.h"
 
@@ -53,7 +54,8 @@ QString withoutLineEnd(QString s) {
 }
 
 QStringList languageArguments(const QString& operation, int languageId) {
-    return {operation, QStringLiteral("--language"), QString::number(languageId)};
+    return {operation, QLatin1String(ComponentProtocol::LanguageOption),
+            QString::number(languageId)};
 }
 
 } // namespace
@@ -227,12 +229,12 @@ QByteArray TSetupComponent::run(const QString& operation, const QStringList& arg
 }
 
 QString TSetupComponent::GetCaption(int languageId) {
-    const QString op = QStringLiteral("caption");
+    const QString op = QLatin1String(ComponentProtocol::Caption);
     return withoutLineEnd(QString::fromUtf8(run(op, languageArguments(op, languageId), {}, false)));
 }
 
 void TSetupComponent::Init(QString& settings, int languageId) {
-    const QString op = QStringLiteral("init");
+    const QString op = QLatin1String(ComponentProtocol::Init);
     settings =
         QString::fromUtf8(run(op, languageArguments(op, languageId), settings.toUtf8(), false));
 }
@@ -246,16 +248,16 @@ void TSetupComponent::Execute(QString& settings, const QString& objectList, int 
                                   objects.fileName()));
     objects.close();
 
-    const QString op = QStringLiteral("execute");
+    const QString op = QLatin1String(ComponentProtocol::Execute);
     QStringList arguments = languageArguments(op, languageId);
-    arguments << QStringLiteral("--objects") << objects.fileName();
+    arguments << QLatin1String(ComponentProtocol::ObjectsOption) << objects.fileName();
     settings = QString::fromUtf8(run(op, arguments, settings.toUtf8(), true));
 }
 
 void TSetupComponent::Compile(const QString& settings, QString& outputFile, int languageId) {
-    const QString op = QStringLiteral("compile");
+    const QString op = QLatin1String(ComponentProtocol::Compile);
     QStringList arguments = languageArguments(op, languageId);
-    arguments << QStringLiteral("--output") << outputFile;
+    arguments << QLatin1String(ComponentProtocol::OutputOption) << outputFile;
     const QString printed =
         withoutLineEnd(QString::fromUtf8(run(op, arguments, settings.toUtf8(), false)));
     const QString result = printed.isEmpty() ? outputFile : printed;

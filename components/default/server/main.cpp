@@ -1,5 +1,6 @@
 // Server program of the default setup component: answers one operation per run over
 // stdin/stdout (see serveroperations.h and docs/setup-components.md).
+#include "platform/componentprotocol.h"
 #include "serveroperations.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QCoreApplication>(argc, argv);
 
     QByteArray input;
-    if (!arguments.isEmpty() && arguments.first() != QLatin1String("caption")) {
+    if (!arguments.isEmpty() && arguments.first() != QLatin1String(ComponentProtocol::Caption)) {
         QFile in;
         if (in.open(stdin, QIODevice::ReadOnly))
             input = in.readAll();

@@ -2,6 +2,7 @@
 
 #include "defaultsettings.h"
 #include "fmdefaultsetup.h"
+#include "platform/componentprotocol.h"
 #include "servertexts.h"
 
 #include <QApplication>
@@ -26,14 +27,14 @@ bool parse(const QStringList& arguments, TCall& call) {
             return false;
         const QString& name = arguments[i];
         const QString& value = arguments[i + 1];
-        if (name == QLatin1String("--language")) {
+        if (name == QLatin1String(ComponentProtocol::LanguageOption)) {
             bool ok = false;
             call.languageId = value.toInt(&ok);
             if (!ok || call.languageId < 0)
                 return false;
-        } else if (name == QLatin1String("--objects")) {
+        } else if (name == QLatin1String(ComponentProtocol::ObjectsOption)) {
             call.objects = value;
-        } else if (name == QLatin1String("--output")) {
+        } else if (name == QLatin1String(ComponentProtocol::OutputOption)) {
             call.output = value;
         } else {
             return false;
@@ -41,11 +42,13 @@ bool parse(const QStringList& arguments, TCall& call) {
     }
     if (call.languageId < 0)
         return false;
-    if (call.operation == QLatin1String("caption") || call.operation == QLatin1String("init"))
+    if (call.operation == QLatin1String(ComponentProtocol::Caption) ||
+        call.operation == QLatin1String(ComponentProtocol::Init))
         return true;
-    if (call.operation == QLatin1String("execute"))
+    if (call.operation == QLatin1String(ComponentProtocol::Execute))
         return !call.objects.isEmpty();
-    if (call.operation == QLatin1String("compile") || call.operation == QLatin1String("screenshot"))
+    if (call.operation == QLatin1String(ComponentProtocol::Compile) ||
+        call.operation == QLatin1String("screenshot"))
         return !call.output.isEmpty();
     return false;
 }
@@ -106,8 +109,9 @@ TServerResult compile(const TCall& call, const QByteArray& input) {
 } // namespace
 
 bool NeedsWidgets(const QStringList& arguments) {
-    return !arguments.isEmpty() && (arguments.first() == QLatin1String("execute") ||
-                                    arguments.first() == QLatin1String("screenshot"));
+    return !arguments.isEmpty() &&
+           (arguments.first() == QLatin1String(ComponentProtocol::Execute) ||
+            arguments.first() == QLatin1String("screenshot"));
 }
 
 TServerResult RunServerOperation(const QStringList& arguments, const QByteArray& input) {
@@ -119,14 +123,14 @@ TServerResult RunServerOperation(const QStringList& arguments, const QByteArray&
                 ServerText(TServerText::BadArguments, language)
                     .replace(QLatin1String("<PROGRAM>"), QStringLiteral("vexorsetup-default"))};
     }
-    if (call.operation == QLatin1String("caption"))
+    if (call.operation == QLatin1String(ComponentProtocol::Caption))
         return {0, ServerText(TServerText::Caption, call.languageId).toUtf8() + '\n', {}};
-    if (call.operation == QLatin1String("init")) {
+    if (call.operation == QLatin1String(ComponentProtocol::Init)) {
         if (!QString::fromUtf8(input).trimmed().isEmpty())
             return {0, input, {}};
         return {0, TDefaultSettings::Defaults(call.languageId).ToText().toUtf8(), {}};
     }
-    if (call.operation == QLatin1String("execute"))
+    if (call.operation == QLatin1String(ComponentProtocol::Execute))
         return execute(call, input);
     if (call.operation == QLatin1String("screenshot"))
         return screenshot(call, input);
