@@ -1,12 +1,12 @@
 // End to end: the example project built by vexor-build, installed silently by the Windows setup
 // runtime under wine ("Setup.exe /S /D=..."), then removed by "Uninstall.exe /S". No display.
+#include "installfixture.h"
 #include "platform/registry.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "readertestutil.h"
-#include "winetest.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -20,53 +20,25 @@
 
 namespace {
 
-const QString kRuntime =
-    QStringLiteral(VEXOR_BIN_DIR "/SetupComponents/VexorSetup.Default/Setup.exe");
-const QString kBuild = QStringLiteral(VEXOR_BIN_DIR "/vexor-build");
-const QString kExample = QStringLiteral(VEXOR_SOURCE_DIR "/examples/hello");
-const QString kUninstallKey =
-    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+using namespace InstallTest;
+
 const QString kHelloId = QStringLiteral("{95296C80-D9A8-4A21-8226-FA7D234333E1}");
 const QString kValuesId = QStringLiteral("{2D7C14B9-6E0A-4F3B-9C55-0A1E7B3C9D42}");
-const QString kPrefix = QStringLiteral(VEXOR_BIN_DIR "/../tests/wineprefix-install");
+const TWinePrefix kPrefix(QStringLiteral("wineprefix-install"));
 
 // The example's installed files: path below the installation folder, source below files/.
 const QStringList kFiles = {"hello.exe", "license.txt", "readme.txt", "docs/manual.txt"};
 
-QProcessEnvironment wineEnvironment() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("WINEPREFIX", kPrefix);
-    env.insert("WINEDEBUG", "-all");
-    env.insert("WINEDLLOVERRIDES", "winemenubuilder.exe,mscoree,mshtml=d");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    return env;
-}
-
 int runWine(const QStringList& arguments) {
-    QProcess p;
-    p.setProcessEnvironment(wineEnvironment());
-    p.start(wine(), arguments);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return p.exitCode();
+    return kPrefix.Run(arguments);
 }
 
-// Waits until every process of the prefix has ended and the hives are written.
 void waitForWineServer() {
-    waitForWineserver(wineEnvironment());
+    kPrefix.Wait();
 }
 
-// C:\ of the prefix.
 QString driveC(const QString& windowsPath) {
-    QString p = windowsPath;
-    p.replace('\\', '/');
-    return kPrefix + "/drive_c" + p.mid(2);
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return kPrefix.DriveC(windowsPath);
 }
 
 // A project made here: registry values of the eight kinds the editor offers (its type numbers:
@@ -167,14 +139,7 @@ QByteArray utf16z(const QString& text) {
 }
 
 QString programsFolder() {
-    QDirIterator it(kPrefix + "/drive_c/users", {"Programs"}, QDir::Dirs,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        if (p.contains("/Start Menu/"))
-            return p;
-    }
-    return {};
+    return kPrefix.ProgramsFolder();
 }
 
 } // namespace
@@ -195,11 +160,10 @@ private slots:
             QSKIP("wine is not installed");
         QVERIFY(QFileInfo(kRuntime).isFile());
         // A fresh prefix: what the install leaves behind must not come from an earlier run.
-        QDir(kPrefix).removeRecursively();
+        kPrefix.Reset();
         m_setup = m_dir.filePath("Hello.exe");
-        QProcess p;
-        p.start(kBuild, {kExample + "/hello.vpr", "--output", m_setup, "--quiet"});
-        QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
+        const QString error = buildSetup(kExample + "/hello.vpr", m_setup);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void installsAndUninstalls() {
@@ -236,7 +200,7 @@ private slots:
 
         TRegistry::clearCache();
         {
-            TRegistry registry(kPrefix);
+            TRegistry registry(kPrefix.Path());
             QVERIFY(registry.OpenKey(TRegistryRoot::LocalMachine, kUninstallKey + kHelloId));
             QCOMPARE(registry.ReadString("DisplayName"), QString("Hello"));
             QCOMPARE(registry.ReadString("Publisher"), QString("Vexor Example"));
@@ -254,13 +218,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(programs + "/Hello"));
         QVERIFY(QFileInfo::exists(programs));
         TRegistry::clearCache();
-        QVERIFY(
-            !TRegistry(kPrefix).KeyExists(TRegistryRoot::LocalMachine, kUninstallKey + kHelloId));
+        QVERIFY(!TRegistry(kPrefix.Path())
+                     .KeyExists(TRegistryRoot::LocalMachine, kUninstallKey + kHelloId));
         // A running program cannot delete its own file: the uninstaller is gone, or waits for
         // the next restart in the session manager's list.
         if (QFileInfo::exists(root + "/Uninstall.exe")) {
             TRegistry::clearCache();
-            TRegistry registry(kPrefix);
+            TRegistry registry(kPrefix.Path());
             QVERIFY(registry.OpenKey(TRegistryRoot::LocalMachine,
                                      "System\\CurrentControlSet\\Control\\Session Manager"));
             const auto pending = registry.ReadValue("PendingFileRenameOperations");
@@ -324,11 +288,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString setup = m_dir.filePath("Values.exe");
-        QProcess build;
-        build.setProcessChannelMode(QProcess::MergedChannels);
-        build.start(kBuild, {project, "--output", setup, "--quiet"});
-        QVERIFY(build.waitForFinished(120000));
-        QVERIFY2(build.exitCode() == 0, build.readAll().constData());
+        const QString error = buildSetup(project, setup);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         const QString folder = "C:\\Vexor Test\\Values";
         const QString root = driveC(folder);
@@ -339,7 +300,7 @@ private slots:
 
         TRegistry::clearCache();
         {
-            TRegistry registry(kPrefix);
+            TRegistry registry(kPrefix.Path());
             QVERIFY(registry.OpenKey(TRegistryRoot::CurrentUser, "Software\\Vexor Test\\Values"));
             struct Expected {
                 const char* name;
@@ -368,7 +329,7 @@ private slots:
         }
         // The Add/Remove Programs entry under the project's id.
         {
-            TRegistry registry(kPrefix);
+            TRegistry registry(kPrefix.Path());
             QVERIFY(registry.OpenKey(TRegistryRoot::LocalMachine, kUninstallKey + kValuesId));
             const QString uninstaller = folder + "\\Uninstall.exe";
             const QList<QPair<QString, QString>> texts = {
@@ -401,7 +362,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(root + "/Home page.url"));
         QVERIFY(!QFileInfo::exists(root + "/readme.txt"));
         TRegistry::clearCache();
-        TRegistry registry(kPrefix);
+        TRegistry registry(kPrefix.Path());
         QVERIFY(registry.KeyExists(TRegistryRoot::CurrentUser, "Software"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, "Software\\Vexor Test"));
         QVERIFY(registry.KeyExists(TRegistryRoot::LocalMachine, kUninstallKey));
@@ -438,7 +399,7 @@ private slots:
                  qPrintable(log));
         QVERIFY(!QFileInfo::exists(driveC(folder)));
         TRegistry::clearCache();
-        TRegistry registry(kPrefix);
+        TRegistry registry(kPrefix.Path());
         QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, "Software\\Vexor Refused"));
     }
 

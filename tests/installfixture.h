@@ -1,0 +1,102 @@
+#pragma once
+
+// Shared pieces of the tests that install setups under Wine: a prefix of their own in the build
+// folder, running a Windows program in it, reaching its C: drive and its hives, and building a
+// setup with vexor-build.
+
+#include "winetest.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace InstallTest {
+
+inline const QString kRuntime =
+    QStringLiteral(VEXOR_BIN_DIR "/SetupComponents/VexorSetup.Default/Setup.exe");
+inline const QString kBuild = QStringLiteral(VEXOR_BIN_DIR "/vexor-build");
+inline const QString kExample = QStringLiteral(VEXOR_SOURCE_DIR "/examples/hello");
+inline const QString kUninstallKey =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+
+inline QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Builds `project` into `setup` (extra arguments after it); empty on success, else the output.
+inline QString buildSetup(const QString& project, const QString& setup,
+                          const QStringList& extra = {}) {
+    QProcess build;
+    build.setProcessChannelMode(QProcess::MergedChannels);
+    build.start(kBuild, QStringList{project, "--output", setup, "--quiet"} + extra);
+    if (!build.waitForFinished(120000))
+        return QStringLiteral("vexor-build did not finish");
+    if (build.exitStatus() != QProcess::NormalExit || build.exitCode() != 0)
+        return QString::fromLocal8Bit(build.readAll()) + " (exit " +
+               QString::number(build.exitCode()) + ")";
+    return {};
+}
+
+// A Wine prefix named `name` below the build folder's tests/ folder. No display: silent mode
+// needs none.
+class TWinePrefix {
+public:
+    explicit TWinePrefix(const QString& name)
+        : m_path(QStringLiteral(VEXOR_BIN_DIR "/../tests/") + name) {}
+
+    const QString& Path() const { return m_path; }
+    // Starts from an empty prefix, so that nothing comes from an earlier run.
+    void Reset() const { QDir(m_path).removeRecursively(); }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", m_path);
+        env.insert("WINEDEBUG", "-all");
+        env.insert("WINEDLLOVERRIDES", "winemenubuilder.exe,mscoree,mshtml=d");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+    // Runs a Windows program; its exit code, -1 when it did not end normally in five minutes.
+    int Run(const QStringList& arguments) const {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(wine(), arguments);
+        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return p.exitCode();
+    }
+
+    // Waits until every process of the prefix has ended and its hives are written.
+    void Wait() const { waitForWineserver(Environment()); }
+
+    // The host path of a "C:\..." path of the prefix.
+    QString DriveC(const QString& windowsPath) const {
+        QString p = windowsPath;
+        p.replace('\\', '/');
+        return m_path + "/drive_c" + p.mid(2);
+    }
+
+    // The user's Start menu "Programs" folder.
+    QString ProgramsFolder() const {
+        QDirIterator it(m_path + "/drive_c/users", {"Programs"}, QDir::Dirs,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (p.contains("/Start Menu/"))
+                return p;
+        }
+        return {};
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace InstallTest
