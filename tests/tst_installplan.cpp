@@ -87,6 +87,30 @@ private slots:
         QVERIFY(ParsePackageList("garbage\r\nNAME=x\r\n").empty());
     }
 
+    // The packages page: only visible, customizable packages follow the user's choice; a child
+    // follows its parent out.
+    void followsTheUsersChoice_data() {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::newRow("nothing asked") << QList<int>{} << QList<int>{1, 14};
+        QTest::newRow("extra and its child") << QList<int>{11, 12} << QList<int>{1, 11, 12, 14};
+        QTest::newRow("child without its parent") << QList<int>{10, 12} << QList<int>{1, 10, 14};
+        QTest::newRow("hidden or fixed packages keep their default")
+            << QList<int>{10, 13} << QList<int>{1, 10, 14};
+    }
+
+    void followsTheUsersChoice() {
+        QFETCH(QList<int>, wanted);
+        QFETCH(QList<int>, chosen);
+        TInstallPlanner p = planner();
+        p.Choose(std::vector<int>(wanted.begin(), wanted.end()));
+        QList<int> got;
+        for (const TPlanPackage& package : p.Packages())
+            if (package.chosen)
+                got << package.id;
+        QCOMPARE(got, chosen);
+    }
+
     void findsTheInstallationFolder() {
         TInstallPlanner p(header(), decodeUtf8);
         p.SetFolder(u"<PROGRAM_FILES>", u"C:\\Program Files");
@@ -339,12 +363,15 @@ private slots:
         const struct {
             QByteArray records;
             QStringList expected;
+            quint64 bytes; // content of package 1
         } cases[] = {
             {folder + fileRecord(3, "<INSTALL>\\a\\x.txt", QByteArray(5000, 'x')) + registry + end,
-             {}},
+             {},
+             5000},
             {folder + fileRecord(3, "<INSTALL>\\x.txt", "abc") + registry + database + component +
                  end,
-             {"SQL Server database (MSDB, ID 7)", "COM+ application (MTS_COMPONENT, ID 9)"}},
+             {"SQL Server database (MSDB, ID 7)", "COM+ application (MTS_COMPONENT, ID 9)"},
+             3},
         };
         int n = 0;
         for (const auto& c : cases) {
@@ -354,9 +381,12 @@ private slots:
             TVolumeReader volumes(setup.toStdString());
             TContainerReader reader(volumes);
             QStringList found;
-            for (const std::string& t : FindUnhandledRecords(reader))
+            const TContainerScan scan = ScanContainer(reader);
+            for (const std::string& t : scan.unhandled)
                 found << QString::fromStdString(t);
             QCOMPARE(found, c.expected);
+            QCOMPARE(scan.contentBytes.size(), std::size_t(1));
+            QCOMPARE(scan.contentBytes.at(1), c.bytes);
         }
     }
 

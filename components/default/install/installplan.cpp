@@ -1,5 +1,7 @@
 #include "installplan.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace {
@@ -49,6 +51,19 @@ std::u16string withoutTrailingSlash(std::u16string path) {
     return path;
 }
 
+// A package is chosen when `wanted` says so and its parent is chosen. The list is in pre-order:
+// a parent comes before its children, so one pass settles every choice. A parent listed later
+// (or never) leaves its child out.
+template <typename Wanted> void settleChoices(std::vector<TPlanPackage>& packages, Wanted wanted) {
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        TPlanPackage& p = packages[i];
+        bool parentChosen = p.parentId == 0;
+        for (std::size_t j = 0; j < i && !parentChosen; ++j)
+            parentChosen = packages[j].id == p.parentId && packages[j].chosen;
+        p.chosen = wanted(p) && parentChosen;
+    }
+}
+
 } // namespace
 
 std::vector<TPlanPackage> ParsePackageList(std::string_view list) {
@@ -79,15 +94,7 @@ std::vector<TPlanPackage> ParsePackageList(std::string_view list) {
         if (hasId)
             packages.push_back(p);
     }
-    // Pre-order: a parent comes before its children, so one pass settles every choice. A parent
-    // listed later (or never) leaves its child out.
-    for (std::size_t i = 0; i < packages.size(); ++i) {
-        TPlanPackage& p = packages[i];
-        bool parentChosen = p.parentId == 0;
-        for (std::size_t j = 0; j < i && !parentChosen; ++j)
-            parentChosen = packages[j].id == p.parentId && packages[j].chosen;
-        p.chosen = p.byDefault && parentChosen;
-    }
+    settleChoices(packages, [](const TPlanPackage& p) { return p.byDefault; });
     return packages;
 }
 
@@ -129,6 +136,14 @@ bool TInstallPlanner::IsChosen(int packageId) const {
         if (p.id == packageId)
             return p.chosen;
     return false;
+}
+
+void TInstallPlanner::Choose(const std::vector<int>& wanted) {
+    settleChoices(m_packages, [&](const TPlanPackage& p) {
+        if (!p.visible || !p.customizable)
+            return p.byDefault;
+        return std::find(wanted.begin(), wanted.end(), p.id) != wanted.end();
+    });
 }
 
 std::u16string TInstallPlanner::SummaryValue(std::string_view name) const {
@@ -370,13 +385,15 @@ std::string UnhandledRecordText(const TContainerRecord& record) {
     return text + ")";
 }
 
-std::vector<std::string> FindUnhandledRecords(TContainerReader& reader) {
-    std::vector<std::string> found;
+TContainerScan ScanContainer(TContainerReader& reader) {
+    TContainerScan scan;
     TContainerRecord record;
     while (reader.Next(record)) {
         std::string text = UnhandledRecordText(record);
         if (!text.empty())
-            found.push_back(std::move(text));
+            scan.unhandled.push_back(std::move(text));
+        if (record.kind == TRecordKind::File)
+            scan.contentBytes[toInt(record.Value("PACKAGE_ID"))] += record.contentSize;
     }
-    return found;
+    return scan;
 }

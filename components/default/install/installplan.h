@@ -89,6 +89,9 @@ public:
     const std::vector<TPlanPackage>& Packages() const { return m_packages; }
     // Package 0 (a shortcut without a folder package) counts as chosen; an unknown id does not.
     bool IsChosen(int packageId) const;
+    // The user's choice (the packages page): a visible, customizable package is chosen when
+    // `wanted` holds it, any other keeps its default; none is chosen without its parent.
+    void Choose(const std::vector<int>& wanted);
 
     // A project parameter of the summary ("name=value" lines), decoded; empty when missing.
     std::u16string SummaryValue(std::string_view name) const;
@@ -111,10 +114,10 @@ public:
     TPlanShortcut Shortcut(const TContainerRecord& record) const;
     TPlanRegistryKey Registry(const TContainerRecord& record) const;
 
-    // The Add/Remove Programs entry, HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\
-    // CurrentVersion\Uninstall\<PROJECT_ID> (docs/install.md), for an installation of
-    // `installedBytes` bytes into the "<INSTALL>" folder. None when the project does not allow
-    // uninstall (Uninstall=False) or its PROJECT_ID is empty or holds a "\".
+    // The Add/Remove Programs entry, key "Uninstall\<PROJECT_ID>" below
+    // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion (docs/install.md), for an
+    // installation of `installedBytes` bytes into the "<INSTALL>" folder. None when the project
+    // does not allow uninstall (Uninstall=False) or its PROJECT_ID is empty or holds a "\".
     std::optional<TPlanRegistryKey> UninstallEntry(std::uint64_t installedBytes) const;
 
 private:
@@ -131,10 +134,15 @@ private:
 // what the record is, its OBJECT_TYPE and its ID ("SQL Server database (MSDB, ID 7)"); empty for
 // a record the runtime installs (or skips, like the SCRIPT of a database).
 std::string UnhandledRecordText(const TContainerRecord& record);
-// Reads the container to its end (file contents skipped) and returns the description of every
-// record UnhandledRecordText names, in stream order. The install calls it before changing
-// anything; a damaged container throws the reader's error.
-std::vector<std::string> FindUnhandledRecords(TContainerReader& reader);
+
+// What the install learns from reading the whole container before it changes anything.
+struct TContainerScan {
+    std::vector<std::string> unhandled; // UnhandledRecordText of each such record, stream order
+    std::map<int, std::uint64_t> contentBytes; // file content per package id
+};
+// Reads the container to its end (file contents skipped); a damaged container throws the
+// reader's error.
+TContainerScan ScanContainer(TContainerReader& reader);
 
 // Is a shortcut target a URL rather than a path? ("scheme://...", "mailto:", "www.").
 bool IsUrlTarget(std::u16string_view target);

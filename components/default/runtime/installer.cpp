@@ -10,6 +10,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ namespace {
 struct EInstallFailure {
     std::wstring message;
 };
+
+// The user cancelled: rolled back like a failure, with its own exit code.
+struct EInstallCancelled {};
 
 [[noreturn]] void failWin32(const std::wstring& what, DWORD code = GetLastError()) {
     throw EInstallFailure{what + L": " + ErrorText(code)};
@@ -90,12 +94,17 @@ struct TChange {
 
 class TInstaller {
 public:
-    TInstaller(const std::wstring& setupPath, TProgressLog& log) : m_setup(setupPath), m_log(log) {}
+    TInstaller(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log)
+        : m_request(request), m_setup(request.setupPath), m_observer(observer), m_log(log) {}
 
-    int Run(const TSetupOptions& options);
+    int Run();
 
 private:
-    void install(const TSetupOptions& options);
+    void install();
+    void checkCancel() {
+        if (m_observer.CancelRequested())
+            throw EInstallCancelled{};
+    }
     void ensureFolder(const std::wstring& path);
     void folder(const TPlanFolder& f);
     void file(const TPlanFile& f, TContainerReader& reader);
@@ -108,13 +117,17 @@ private:
     void rollback();
     void commit();
 
+    const TInstallRequest& m_request;
     std::wstring m_setup;
+    TInstallObserver& m_observer;
     TProgressLog& m_log;
     std::wstring m_installFolder;
     std::vector<TChange> m_changes;
     bool m_restart = false;
     int m_temp = 0;
     std::uint64_t m_bytes = 0; // written into place, for the Add/Remove entry's size
+    std::uint64_t m_done = 0;  // content bytes handled, for the progress
+    std::uint64_t m_total = 0; // content bytes of the chosen packages
 };
 
 bool TInstaller::tryMoveAside(const std::wstring& path, std::wstring& backup, DWORD& error) {
@@ -184,6 +197,7 @@ void TInstaller::folder(const TPlanFolder& f) {
 
 void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
     const std::wstring path = Wide(f.path);
+    m_observer.Step(path);
     ensureFolder(parentOf(path));
     FILETIME time{};
     const bool hasTime = f.dosTime && dosTimeToFileTime(*f.dosTime, time);
@@ -196,7 +210,7 @@ void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
         return;
     }
     if (present && f.replace == TReplaceOption::AskWhenNewer && hasTime &&
-        CompareFileTime(&existing.ftLastWriteTime, &time) > 0) {
+        CompareFileTime(&existing.ftLastWriteTime, &time) > 0 && !m_observer.ReplaceNewer(path)) {
         m_log.Line(L"File kept (the one on disk is newer): " + path);
         return;
     }
@@ -224,6 +238,13 @@ void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
                 break;
             }
             m_bytes += n;
+            m_done += n;
+            m_observer.Progress(m_done, m_total);
+            if (m_observer.CancelRequested()) {
+                CloseHandle(h);
+                DeleteFileW(temp.c_str());
+                throw EInstallCancelled{};
+            }
         }
     } catch (...) {
         CloseHandle(h);
@@ -276,6 +297,7 @@ void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
 
 void TInstaller::shortcut(const TPlanShortcut& s) {
     const std::wstring path = Wide(s.path);
+    m_observer.Step(path);
     ensureFolder(parentOf(path));
     TChange c;
     c.entry.kind = TLogKind::Shortcut;
@@ -329,6 +351,7 @@ void TInstaller::registry(const TPlanRegistryKey& k) {
     const std::wstring rootName = FromUtf8(k.root);
     HKEY root = RegistryRoot(rootName);
     const std::wstring key = Wide(k.key);
+    m_observer.Step(rootName + L"\\" + key);
     // Each level of the path, so that uninstall removes every key this install created.
     HKEY h = nullptr;
     std::size_t start = 0;
@@ -482,23 +505,25 @@ void TInstaller::commit() {
         }
 }
 
-// Refuses a setup with records this runtime cannot install, before anything is changed.
-void refuseUnhandledRecords(const std::wstring& setup) {
+// Reads the whole setup once before anything is changed: refuses one with records this runtime
+// cannot install, and learns the content sizes for the progress.
+TContainerScan scanSetup(const std::wstring& setup) {
     TVolumeReader volumes(ToUtf8(setup));
     TContainerReader reader(volumes);
-    const std::vector<std::string> unhandled = FindUnhandledRecords(reader);
-    if (unhandled.empty())
-        return;
+    TContainerScan scan = ScanContainer(reader);
+    if (scan.unhandled.empty())
+        return scan;
     std::wstring list;
-    for (const std::string& text : unhandled)
+    for (const std::string& text : scan.unhandled)
         list += (list.empty() ? L"" : L", ") + FromUtf8(text);
     throw EInstallFailure{L"this setup holds records this setup program cannot install yet; "
                           L"nothing was changed: " +
                           list};
 }
 
-void TInstaller::install(const TSetupOptions& options) {
-    refuseUnhandledRecords(m_setup);
+void TInstaller::install() {
+    const TContainerScan scan = scanSetup(m_setup);
+    checkCancel();
     TVolumeReader volumes(ToUtf8(m_setup));
     TContainerReader reader(volumes);
     const UINT codePage = reader.CodePage(); // the build's code page; 936 when not recorded
@@ -506,8 +531,13 @@ void TInstaller::install(const TSetupOptions& options) {
         return DecodeAnsi16(codePage, bytes);
     });
     setSpecialFolders(planner, m_setup);
+    if (m_request.chosen)
+        planner.Choose(*m_request.chosen);
+    for (const auto& [package, bytes] : scan.contentBytes)
+        if (planner.IsChosen(package))
+            m_total += bytes;
     m_installFolder =
-        options.folder.empty() ? Wide(planner.DefaultInstallFolder()) : Wide(options.folder);
+        m_request.folder.empty() ? Wide(planner.DefaultInstallFolder()) : m_request.folder;
     while (m_installFolder.size() > 3 &&
            (m_installFolder.back() == L'\\' || m_installFolder.back() == L'/'))
         m_installFolder.pop_back();
@@ -520,6 +550,7 @@ void TInstaller::install(const TSetupOptions& options) {
 
     TContainerRecord record;
     while (reader.Next(record)) {
+        checkCancel();
         if (record.kind == TRecordKind::Command || record.kind == TRecordKind::Script)
             continue; // commands do not run yet
         if (record.kind != TRecordKind::Folder && record.kind != TRecordKind::File &&
@@ -535,9 +566,14 @@ void TInstaller::install(const TSetupOptions& options) {
             case TRecordKind::Folder:
                 folder(planner.Folder(record));
                 break;
-            case TRecordKind::File:
+            case TRecordKind::File: {
+                // A kept file's content is skipped, and counts as done all the same.
+                const std::uint64_t done = m_done + record.contentSize;
                 file(planner.File(record), reader);
+                m_done = done;
+                m_observer.Progress(m_done, m_total);
                 break;
+            }
             case TRecordKind::Shortcut:
                 shortcut(planner.Shortcut(record));
                 break;
@@ -560,9 +596,13 @@ void TInstaller::install(const TSetupOptions& options) {
     writeInstallLog();
 }
 
-int TInstaller::Run(const TSetupOptions& options) {
+int TInstaller::Run() {
     try {
-        install(options);
+        install();
+    } catch (const EInstallCancelled&) {
+        m_log.Error(L"cancelled by the user");
+        rollback();
+        return SetupExit::Cancelled;
     } catch (const EInstallFailure& e) {
         m_log.Error(e.message);
         rollback();
@@ -615,14 +655,43 @@ bool removeFolder(const TLogEntry& e) {
 
 } // namespace
 
+int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TInstaller installer(request, observer, log);
+    const int code = installer.Run();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return code;
+}
+
+namespace {
+
+// Silent mode: Ctrl+C or Ctrl+Break (or closing the console) cancels.
+std::atomic<bool> silentCancel{false};
+
+BOOL WINAPI onConsoleControl(DWORD) {
+    silentCancel = true;
+    return TRUE;
+}
+
+class TSilentObserver : public TInstallObserver {
+public:
+    bool CancelRequested() override { return silentCancel; }
+};
+
+} // namespace
+
 int RunSilentInstall(const TSetupOptions& options, const std::wstring& setupPath) {
     TProgressLog log;
     if (!options.logFile.empty() && !log.Open(Wide(options.logFile)))
         std::fprintf(stderr, "cannot write the log file\n");
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    TInstaller installer(setupPath, log);
-    const int code = installer.Run(options);
-    CoUninitialize();
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+    TInstallRequest request;
+    request.setupPath = setupPath;
+    request.folder = Wide(options.folder);
+    TSilentObserver observer;
+    const int code = RunInstall(request, observer, log);
+    SetConsoleCtrlHandler(onConsoleControl, FALSE);
     return code;
 }
 

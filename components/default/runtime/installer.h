@@ -1,11 +1,15 @@
 #pragma once
 
-// The Windows side of the setup runtime: carries out the install plan, rolls it back on failure,
-// and removes an installation again (docs/install.md).
+// The Windows side of the setup runtime: carries out the install plan, rolls it back on failure
+// or cancel, and removes an installation again (docs/install.md). The pages and the silent mode
+// both drive it: a request in, an exit code out, progress and questions through an observer.
 
 #include "setupoptions.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Exit codes of Setup.exe and Uninstall.exe.
 namespace SetupExit {
@@ -14,6 +18,38 @@ constexpr int Failed = 1;    // nothing changed: what was done is rolled back
 constexpr int Cancelled = 2; // the user cancelled; rolled back
 constexpr int Restart = 3;   // installed; a file in use is replaced at the next restart
 } // namespace SetupExit
+
+struct TInstallRequest {
+    std::wstring setupPath;                 // volume 0 of the setup
+    std::wstring folder;                    // installation folder; empty: the default one
+    std::optional<std::vector<int>> chosen; // packages asked for; none: the default packages
+};
+
+// What the install tells and asks while it runs. Called on the installing thread; the default
+// answers are those of silent mode.
+class TInstallObserver {
+public:
+    virtual ~TInstallObserver() = default;
+    // The item being installed now ("C:\...\readme.txt").
+    virtual void Step(const std::wstring& item) { (void)item; }
+    // Bytes of file content written so far of `total`.
+    virtual void Progress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+    }
+    // Polled between items and file blocks: true rolls the install back (exit code 2).
+    virtual bool CancelRequested() { return false; }
+    // A file of replace option 0 is newer on disk than the setup's: true replaces it.
+    virtual bool ReplaceNewer(const std::wstring& path) {
+        (void)path;
+        return false;
+    }
+};
+
+class TProgressLog;
+
+// Installs the chosen packages of the setup; one of the SetupExit codes.
+int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log);
 
 // Setup.exe /S: installs the default packages of the setup at `setupPath`.
 int RunSilentInstall(const TSetupOptions& options, const std::wstring& setupPath);
