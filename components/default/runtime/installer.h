@@ -44,6 +44,12 @@ public:
         (void)path;
         return false;
     }
+    // A later volume of the setup is not found at `missing`: the path of the file to read it
+    // from instead, or empty to fail the install naming it.
+    virtual std::wstring LocateVolume(const std::wstring& missing) {
+        (void)missing;
+        return {};
+    }
 };
 
 class TProgressLog;
