@@ -241,6 +241,49 @@ private slots:
         QCOMPARE(f.files.asString("file_name"), QStringLiteral("f49"));
     }
 
+    // Reads through row handles leave the cursor, the filter and a pending edit alone, follow
+    // the active index, and see stored values only.
+    void readsWithoutTheCursor() {
+        Fixture f;
+        const int a = f.addFolder(1, 0, "a");
+        const int b = f.addFolder(2, a, "b");
+        const int c = f.addFolder(1, a, "c");
+        const int x = f.addFile(c, "x.txt");
+        const int w = f.addFile(a, "w.txt");
+        f.folders.setFilter("Package_id=2");
+        f.folders.setFiltered(true);
+        QVERIFY(f.folders.locate("id", b));
+
+        const TRowRef row = f.folders.rowById(c);
+        QVERIFY(row);
+        QCOMPARE(row.asString("displayname"), QString("c"));
+        QCOMPARE(row.asInteger("Parent_id"), a);
+        QCOMPARE(row.asBoolean("ReadOnly"), false);
+        QVERIFY(!f.folders.rowById(9999));
+        QList<int> children;
+        for (const TRowRef& r : f.folders.rowsWhere("Parent_id", a))
+            children << r.asInteger("id");
+        QCOMPARE(children, QList<int>({b, c}));
+        QCOMPARE(f.folders.rowsWhere("Package_id;Parent_id", {1, a}).size(), std::size_t(1));
+        QCOMPARE(f.folders.rows().size(), std::size_t(3));
+        QCOMPARE(f.folders.asInteger("id"), b); // the cursor stayed
+
+        // The files walk by folder and name: w (folder a) before x (folder c).
+        QList<int> files;
+        for (const TRowRef& r : f.files.rows())
+            files << r.asInteger("id");
+        QCOMPARE(files, QList<int>({w, x}));
+        QCOMPARE(f.files.rowById(x).asInteger("lk_package_id"), 1);
+
+        f.folders.edit();
+        f.folders.setValue("DisplayName", "edited");
+        QCOMPARE(f.folders.rowById(b).asString("DisplayName"), QString("b"));
+        f.folders.cancel();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, row.value("nosuchfield"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 f.folders.rowsWhere("Parent_id;id", QVariantList{a}));
+    }
+
     void lookupFieldFollowsItsTable() {
         Fixture f;
         const int folder = f.addFolder(7, 0, "x");

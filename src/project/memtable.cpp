@@ -29,6 +29,31 @@ qint32 intOf(const QVariant& v) {
     return v.typeId() == QMetaType::Int ? *static_cast<const qint32*>(v.constData()) : v.toInt();
 }
 
+// The typed reads of a field value; a null reads as 0, "" or false.
+qint32 integerOf(const QVariant& v) {
+    if (isNullValue(v))
+        return 0;
+    if (v.typeId() == QMetaType::QString)
+        return TextConvert::toInt(v.toString());
+    return v.toInt();
+}
+
+QString stringOf(const QVariant& v) {
+    if (isNullValue(v))
+        return {};
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+bool booleanOf(const QVariant& v) {
+    if (isNullValue(v))
+        return false;
+    if (v.typeId() == QMetaType::QString)
+        return TextConvert::toBool(v.toString());
+    return v.toBool();
+}
+
 int compareValues(const QVariant& a, const QVariant& b, TFieldType type) {
     const bool an = isStoredNull(a);
     const bool bn = isStoredNull(b);
@@ -106,28 +131,13 @@ bool TField::isNull() const {
     return isNullValue(asVariant());
 }
 qint32 TField::asInteger() const {
-    const QVariant v = asVariant();
-    if (isNullValue(v))
-        return 0;
-    if (v.typeId() == QMetaType::QString)
-        return TextConvert::toInt(v.toString());
-    return v.toInt();
+    return integerOf(asVariant());
 }
 QString TField::asString() const {
-    const QVariant v = asVariant();
-    if (isNullValue(v))
-        return {};
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v.toString();
+    return stringOf(asVariant());
 }
 bool TField::asBoolean() const {
-    const QVariant v = asVariant();
-    if (isNullValue(v))
-        return false;
-    if (v.typeId() == QMetaType::QString)
-        return TextConvert::toBool(v.toString());
-    return v.toBool();
+    return booleanOf(asVariant());
 }
 void TField::setAsVariant(const QVariant& value) {
     m_table->setValueAt(m_index, value);
@@ -740,8 +750,7 @@ TMemTable::Row* TMemTable::firstInOrder(const std::vector<Row*>& rows) const {
     return best;
 }
 
-bool TMemTable::locate(const QString& fields, const QVariantList& values, bool caseInsensitive) {
-    ensureBrowse();
+std::vector<int> TMemTable::locateFields(const QString& fields, const QVariantList& values) const {
     std::vector<int> idx;
     for (const QString& f : fields.split(';', Qt::SkipEmptyParts)) {
         const int i = fieldIndex(f.trimmed());
@@ -753,6 +762,12 @@ bool TMemTable::locate(const QString& fields, const QVariantList& values, bool c
         throw EDatabaseError(message(QStringLiteral("TableLocateValues"),
                                      QStringLiteral(u"<TABLE>：定位时每个字段需要一个值"),
                                      {{u"<TABLE>", m_name}}));
+    return idx;
+}
+
+bool TMemTable::locate(const QString& fields, const QVariantList& values, bool caseInsensitive) {
+    ensureBrowse();
+    const std::vector<int> idx = locateFields(fields, values);
 
     bool exact = false;
     std::vector<Row*> found = candidates(idx, values, caseInsensitive, exact);
@@ -823,6 +838,67 @@ void TMemTable::setFiltered(bool on) {
         return;
     m_filtered = on;
     moveFirstVisible(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads without the cursor
+
+QVariant TRowRef::value(const QString& field) const {
+    const int i = m_table->fieldIndex(field);
+    if (i < 0)
+        m_table->fieldNotFound(field);
+    return m_table->rowValue(static_cast<const TMemTable::Row*>(m_row), i);
+}
+qint32 TRowRef::asInteger(const QString& field) const {
+    return integerOf(value(field));
+}
+QString TRowRef::asString(const QString& field) const {
+    return stringOf(value(field));
+}
+bool TRowRef::asBoolean(const QString& field) const {
+    return booleanOf(value(field));
+}
+bool TRowRef::isNull(const QString& field) const {
+    return isNullValue(value(field));
+}
+
+TRowRef TMemTable::rowById(qint32 id) const {
+    if (m_idSlot < 0)
+        fieldNotFound(QStringLiteral("id"));
+    std::vector<Row*> found;
+    auto range = m_byId.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+        found.push_back(it->second);
+    Row* hit = firstInOrder(found);
+    return hit ? TRowRef(this, hit) : TRowRef();
+}
+
+std::vector<TRowRef> TMemTable::rowsWhere(const QString& fields, const QVariantList& values,
+                                          bool caseInsensitive) const {
+    const std::vector<int> idx = locateFields(fields, values);
+    bool exact = false;
+    std::vector<Row*> found = candidates(idx, values, caseInsensitive, exact);
+    std::vector<TRowRef> out;
+    if (exact) {
+        const auto less = activeOrder().rows.key_comp();
+        std::sort(found.begin(), found.end(), less);
+        for (Row* r : found)
+            if (rowMatches(r, idx, values, caseInsensitive))
+                out.push_back(TRowRef(this, r));
+        return out;
+    }
+    for (Row* r : activeOrder().rows)
+        if (rowMatches(r, idx, values, caseInsensitive))
+            out.push_back(TRowRef(this, r));
+    return out;
+}
+
+std::vector<TRowRef> TMemTable::rows() const {
+    std::vector<TRowRef> out;
+    out.reserve(m_rowCount);
+    for (Row* r : activeOrder().rows)
+        out.push_back(TRowRef(this, r));
+    return out;
 }
 
 void TMemTable::forEachRow(

@@ -49,6 +49,28 @@ private:
     int m_index;
 };
 
+// A read-only handle on one stored row, for reads that never move the table's cursor. It stays
+// valid while the row exists; a row being edited reads as it was stored before the edit.
+class TRowRef {
+public:
+    TRowRef() = default;
+    explicit operator bool() const { return m_row != nullptr; }
+    bool operator==(const TRowRef& other) const { return m_row == other.m_row; }
+
+    // Throw EDatabaseError for a field the table does not have.
+    QVariant value(const QString& field) const;
+    qint32 asInteger(const QString& field) const;
+    QString asString(const QString& field) const;
+    bool asBoolean(const QString& field) const;
+    bool isNull(const QString& field) const;
+
+private:
+    friend class TMemTable;
+    TRowRef(const TMemTable* table, const void* row) : m_table(table), m_row(row) {}
+    const TMemTable* m_table = nullptr;
+    const void* m_row = nullptr;
+};
+
 // An in-memory table: typed fields with case-insensitive names, null values, lookup fields,
 // indexes that order the walk, a cursor with edit/post/cancel of the current row, hooks after
 // insert, post and delete, a parsed row filter and Locate on one or several fields.
@@ -147,6 +169,18 @@ public:
     QVariant lookupValue(const QString& keyField, const QVariant& key,
                          const QString& resultField) const;
 
+    // Reads that neither move the cursor nor heed the filter. rowById: the first row (in the
+    // active index's order) with that id, or a null handle. rowsWhere: the rows whose fields
+    // equal the values (`fields` as for locate), in the active index's order. rows: every row.
+    TRowRef rowById(qint32 id) const;
+    std::vector<TRowRef> rowsWhere(const QString& fields, const QVariantList& values,
+                                   bool caseInsensitive = false) const;
+    std::vector<TRowRef> rowsWhere(const QString& field, const QVariant& value,
+                                   bool caseInsensitive = false) const {
+        return rowsWhere(field, QVariantList{value}, caseInsensitive);
+    }
+    std::vector<TRowRef> rows() const;
+
     // Filter.
     void setFilter(const QString& text);
     const QString& filter() const { return m_filterText; }
@@ -168,10 +202,14 @@ public:
 
 private:
     friend class TField;
+    friend class TRowRef;
 
     int dataSlot(int fieldIndex) const { return m_slot[fieldIndex]; }
     QVariant rowValue(const Row* row, int fieldIndex) const;
     bool passes(const Row* row) const;
+    // Field indexes of a locate's "a;b" list; throws when a field is unknown or the count of
+    // values differs.
+    std::vector<int> locateFields(const QString& fields, const QVariantList& values) const;
     bool rowMatches(const Row* row, const std::vector<int>& fields, const QVariantList& values,
                     bool caseInsensitive) const;
     void ensureBrowse();
