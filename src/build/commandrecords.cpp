@@ -3,14 +3,11 @@
 #include "containerwriter.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "recordtext.h"
 
 #include <QStringList>
 
 namespace {
-
-QString boolText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 constexpr int kUrlTarget = -2;
 
@@ -25,15 +22,16 @@ QString TCommandRecords::CommandRecordText(const TCommandRecord& r) {
     if (r.ExecuteType == 1)
         target.replace(QLatin1String("<INSTALL>"), QLatin1String("<TEMP>"), Qt::CaseSensitive);
     const bool isUrl = target == QLatin1String("\\") && !r.Url.isEmpty();
-    return QStringList{QStringLiteral("OBJECT_TYPE=COMMAND"),
-                       QStringLiteral("PACKAGE_ID=%1").arg(r.PackageId),
-                       QStringLiteral("ID=%1").arg(r.Id),
-                       QStringLiteral("TARGET=") + (isUrl ? r.Url : target),
-                       QStringLiteral("TYPE=%1").arg(r.Type),
-                       QStringLiteral("EXECUTE_TYPE=%1").arg(r.ExecuteType),
-                       QStringLiteral("PARAMS=") + r.Params,
-                       QStringLiteral("HIDDEN=") + boolText(r.Hidden),
-                       QStringLiteral("URL=") + boolText(isUrl)}
+    using namespace RecordKey;
+    return QStringList{RecordLine(ObjectType, RecordKind::Command),
+                       RecordLine(PackageId, r.PackageId),
+                       RecordLine(Id, r.Id),
+                       RecordLine(Target, isUrl ? r.Url : target),
+                       RecordLine(Type, r.Type),
+                       RecordLine(ExecuteType, r.ExecuteType),
+                       RecordLine(Params, r.Params),
+                       RecordLine(Hidden, RecordBool(r.Hidden)),
+                       RecordLine(Url, RecordBool(isUrl))}
         .join(QStringLiteral("\r\n"));
 }
 

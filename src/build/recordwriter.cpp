@@ -7,6 +7,7 @@
 #include "project/global.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "recordtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-QString boolText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -82,37 +79,39 @@ void TRecordWriter::ForEachRow(TMemTable* table, const QString& indexName,
 
 QString TRecordWriter::FolderRecordText(int packageId, int id, const QString& folder, int option,
                                         bool readOnly, bool hidden) {
-    return QStringList{QStringLiteral("OBJECT_TYPE=FOLDER"),
-                       QStringLiteral("PACKAGE_ID=%1").arg(packageId),
-                       QStringLiteral("ID=%1").arg(id),
-                       QStringLiteral("FOLDER=") + folder,
-                       QStringLiteral("OPTION=%1").arg(option),
-                       QStringLiteral("ReadOnly=") + boolText(readOnly),
-                       QStringLiteral("Hidden=") + boolText(hidden)}
+    using namespace RecordKey;
+    return QStringList{RecordLine(ObjectType, RecordKind::Folder),
+                       RecordLine(PackageId, packageId),
+                       RecordLine(Id, id),
+                       RecordLine(Folder, folder),
+                       RecordLine(Option, option),
+                       RecordLine(FolderReadOnly, RecordBool(readOnly)),
+                       RecordLine(FolderHidden, RecordBool(hidden))}
         .join(kCrLf);
 }
 
 QString TRecordWriter::FileRecordText(const TFileRecord& r) {
-    return QStringList{QStringLiteral("OBJECT_TYPE=FILE"),
-                       QStringLiteral("PACKAGE_ID=%1").arg(r.PackageId),
-                       QStringLiteral("ID=%1").arg(r.Id),
-                       QStringLiteral("DESTINATION=") + r.Destination,
-                       QStringLiteral("VISIBLE=") + boolText(r.Visible),
-                       QStringLiteral("READONLY=") + boolText(r.ReadOnly),
-                       QStringLiteral("UNINSTALL=") + boolText(r.Uninstall),
-                       QStringLiteral("REGISTER=") + boolText(r.Register),
-                       QStringLiteral("REPLACE_OPTION=%1").arg(r.ReplaceOption),
-                       QStringLiteral("FILE_AGE=%1").arg(r.FileAge)}
+    using namespace RecordKey;
+    return QStringList{RecordLine(ObjectType, RecordKind::File),
+                       RecordLine(PackageId, r.PackageId),
+                       RecordLine(Id, r.Id),
+                       RecordLine(Destination, r.Destination),
+                       RecordLine(Visible, RecordBool(r.Visible)),
+                       RecordLine(ReadOnly, RecordBool(r.ReadOnly)),
+                       RecordLine(Uninstall, RecordBool(r.Uninstall)),
+                       RecordLine(Register, RecordBool(r.Register)),
+                       RecordLine(ReplaceOption, r.ReplaceOption),
+                       RecordLine(RecordKey::FileAge, r.FileAge)}
         .join(kCrLf);
 }
 
 QString TRecordWriter::ShortcutRecordText(const TShortcutRecord& r) {
+    using namespace RecordKey;
     QString s;
-    for (const QString& line :
-         {QStringLiteral("OBJECT_TYPE=SHORTCUT"), QStringLiteral("ID=%1").arg(r.Id),
-          QStringLiteral("PACKAGE_ID=%1").arg(r.PackageId), QStringLiteral("TARGET=") + r.Target,
-          QStringLiteral("FILE_NAME=") + r.FileName, QStringLiteral("ICON_FILE=") + r.IconFile,
-          QStringLiteral("ICON_INDEX=%1").arg(r.IconIndex), QStringLiteral("PARAMS=") + r.Params})
+    for (const QString& line : {RecordLine(ObjectType, RecordKind::Shortcut), RecordLine(Id, r.Id),
+                                RecordLine(PackageId, r.PackageId), RecordLine(Target, r.Target),
+                                RecordLine(FileName, r.FileName), RecordLine(IconFile, r.IconFile),
+                                RecordLine(IconIndex, r.IconIndex), RecordLine(Params, r.Params)})
         s += line + kCrLf;
     return s;
 }
@@ -129,14 +128,14 @@ QString TRecordWriter::PackageListText() const {
         const int parent = t.asInteger(QStringLiteral("parent_id"));
         const QString line =
             QStringList{
-                QStringLiteral("ID=%1").arg(id),
-                QStringLiteral("PARENT_ID=%1").arg(parent),
-                QStringLiteral("NAME=") + t.asString(QStringLiteral("name")),
-                QStringLiteral("LANGUAGE=") + t.asString(QStringLiteral("Language")),
-                QStringLiteral("VISIBLE=") + boolText(t.asBoolean(QStringLiteral("visible"))),
-                QStringLiteral("DEFAULT=") + boolText(t.asBoolean(QStringLiteral("default"))),
-                QStringLiteral("CUSTOMIZABLE=") +
-                    boolText(t.asBoolean(QStringLiteral("Customizable")))}
+                RecordLine(RecordKey::Id, id),
+                RecordLine(RecordKey::ParentId, parent),
+                RecordLine(RecordKey::Name, t.asString(QStringLiteral("name"))),
+                RecordLine(RecordKey::Language, t.asString(QStringLiteral("Language"))),
+                RecordLine(RecordKey::Visible, RecordBool(t.asBoolean(QStringLiteral("visible")))),
+                RecordLine(RecordKey::Default, RecordBool(t.asBoolean(QStringLiteral("default")))),
+                RecordLine(RecordKey::Customizable,
+                           RecordBool(t.asBoolean(QStringLiteral("Customizable"))))}
                 .join(QLatin1Char('\t')) +
             kCrLf;
         rows.push_back({id, parent, line});

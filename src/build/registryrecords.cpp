@@ -4,6 +4,7 @@
 #include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "recordtext.h"
 
 #include <QStringList>
 
@@ -48,10 +49,13 @@ TRegistryRecords::TRegistryRecords(TSetupData& data, TContainerWriter& out,
 
 QString TRegistryRecords::RegistryRecordText(int packageId, int id, const QString& root,
                                              const QString& key, const QString& values) {
-    return QStringList{
-        QStringLiteral("OBJECT_TYPE=REGISTRY"), QStringLiteral("PACKAGE_ID=%1").arg(packageId),
-        QStringLiteral("ID=%1").arg(id),        QStringLiteral("ROOT=") + root.toUpper(),
-        QStringLiteral("KEY=") + key,           QStringLiteral("VALUES=") + values}
+    using namespace RecordKey;
+    return QStringList{RecordLine(ObjectType, RecordKind::Registry),
+                       RecordLine(PackageId, packageId),
+                       RecordLine(Id, id),
+                       RecordLine(Root, root.toUpper()),
+                       RecordLine(Key, key),
+                       RecordLine(Values, values)}
         .join(QStringLiteral("\r\n"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "containerformat.h"
 #include "readererror.h"
+#include "recordvocabulary.h"
 #include "volumereader.h"
 
 #include <algorithm>
@@ -15,15 +16,20 @@ struct TKindName {
 };
 
 constexpr TKindName KindNames[] = {
-    {TRecordKind::Folder, "FOLDER"},     {TRecordKind::File, "FILE"},
-    {TRecordKind::Shortcut, "SHORTCUT"}, {TRecordKind::Registry, "REGISTRY"},
-    {TRecordKind::Command, "COMMAND"},   {TRecordKind::BdeAlias, "BDEALIAS"},
-    {TRecordKind::Mdac, "MDAC"},         {TRecordKind::Database, "MSDB"},
-    {TRecordKind::MtsApp, "MTS_APP"},    {TRecordKind::MtsComponent, "MTS_COMPONENT"},
-    {TRecordKind::Script, "SCRIPT"},
+    {TRecordKind::Folder, RecordKind::Folder},
+    {TRecordKind::File, RecordKind::File},
+    {TRecordKind::Shortcut, RecordKind::Shortcut},
+    {TRecordKind::Registry, RecordKind::Registry},
+    {TRecordKind::Command, RecordKind::Command},
+    {TRecordKind::BdeAlias, RecordKind::BdeAlias},
+    {TRecordKind::Mdac, RecordKind::Mdac},
+    {TRecordKind::Database, RecordKind::Database},
+    {TRecordKind::MtsApp, RecordKind::MtsApp},
+    {TRecordKind::MtsComponent, RecordKind::MtsComponent},
+    {TRecordKind::Script, RecordKind::Script},
 };
 
-constexpr std::string_view ObjectTypeKey = "OBJECT_TYPE";
+constexpr std::string_view ObjectTypeKey = RecordKey::ObjectType;
 
 // A short, printable excerpt of a record for error messages.
 std::string excerpt(std::string_view text) {
@@ -174,7 +180,7 @@ bool TContainerReader::Next(TContainerRecord& record) {
         record.contentSize = readLength("文件内容的长度") ^ ContainerFormat::LengthMask;
         m_contentRemaining = record.contentSize;
     } else if (record.kind == TRecordKind::Database) {
-        const std::string* script = record.Find("script");
+        const std::string* script = record.Find(RecordKey::DatabaseScript);
         if (!script || (*script != "True" && *script != "False"))
             unknownRecord("数据库记录缺少 script 行", record.text);
         if (*script == "True")
