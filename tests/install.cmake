@@ -12,6 +12,8 @@ vexor_add_test(NAME tst_registrydata SOURCES tst_registrydata.cpp
     LIBS vexor_setupinstall Qt6::Core)
 vexor_add_test(NAME tst_installplan SOURCES tst_installplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_commandplan SOURCES tst_commandplan.cpp
+    LIBS vexor_setupinstall Qt6::Core)
 
 # End to end: the example built by vexor-build, installed and uninstalled silently under wine.
 if(TARGET vexor-build AND TARGET vexorsetup_runtime)
@@ -20,3 +22,4 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime)
     add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 endif()
+
