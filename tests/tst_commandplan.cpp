@@ -343,6 +343,33 @@ private slots:
             QCOMPARE(out, std::string("untouched"));
     }
 
+    // Windows decodes a byte that has no character in the code page to a stand-in, which then
+    // encodes without complaint to other bytes: such a file is refused, not rewritten.
+    void refusesBytesThatWouldNotComeBack() {
+        const auto decode = [](std::string_view bytes) {
+            std::u16string text;
+            for (char c : bytes)
+                text += c == '\x81' ? u'?' : char16_t(static_cast<unsigned char>(c));
+            return text;
+        };
+        const auto encode = [](std::u16string_view text, std::string& out) {
+            out.clear();
+            for (char16_t c : text) {
+                if (c > 0xFF)
+                    return false;
+                out += char(c);
+            }
+            return true;
+        };
+        const std::vector<TTextReplacement> replacements = pairs({{"<INSTALL>", "C:\\A"}});
+        std::string out;
+        QCOMPARE(ProcessText("dir=<INSTALL>\x81", replacements, decode, encode, out),
+                 TTextProcessing::NotText);
+        QCOMPARE(ProcessText("dir=<INSTALL>\xE9", replacements, decode, encode, out),
+                 TTextProcessing::Changed);
+        QCOMPARE(out, std::string("dir=C:\\A\xE9"));
+    }
+
     void decidesWhatFailsTheInstall_data() {
         QTest::addColumn<int>("stage");
         QTest::addColumn<int>("action");
