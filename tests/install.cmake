@@ -12,6 +12,8 @@ vexor_add_test(NAME tst_registrydata SOURCES tst_registrydata.cpp
     LIBS vexor_setupinstall Qt6::Core)
 vexor_add_test(NAME tst_installplan SOURCES tst_installplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_commandplan SOURCES tst_commandplan.cpp
+    LIBS vexor_setupinstall Qt6::Core)
 
 # End to end: the example built by vexor-build, installed and uninstalled silently under wine.
 if(TARGET vexor-build AND TARGET vexorsetup_runtime)
@@ -19,4 +21,34 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime)
         LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
     add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
+endif()
+
+# Commands at their stages: a program and a self-registering library of the tests, cross-compiled
+# like the runtime, record their calls; the setup is built by vexor-build and run under wine.
+if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
+    set(winhelpers_dir ${CMAKE_CURRENT_BINARY_DIR}/winhelpers)
+    set(winhelpers_src ${CMAKE_CURRENT_SOURCE_DIR}/winhelpers)
+    set(winhelpers_flags -std=c++20 -O2 -Wall -Wextra -static -s)
+    add_custom_command(OUTPUT ${winhelpers_dir}/recorder.exe
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -municode -mwindows
+                ${winhelpers_src}/recorder.cpp -o ${winhelpers_dir}/recorder.exe
+        DEPENDS ${winhelpers_src}/recorder.cpp ${winhelpers_src}/callrecord.h
+        COMMENT "Cross-compiling the command tests' recorder.exe")
+    add_custom_command(OUTPUT ${winhelpers_dir}/component.dll
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -shared
+                ${winhelpers_src}/component.cpp -o ${winhelpers_dir}/component.dll
+        DEPENDS ${winhelpers_src}/component.cpp ${winhelpers_src}/callrecord.h
+        COMMENT "Cross-compiling the command tests' component.dll")
+    add_custom_target(vexor_test_winhelpers
+        DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll)
+
+    vexor_add_test(NAME tst_setupcommands SOURCES tst_setupcommands.cpp installfixture.h
+        LIBS vexor_platform vexor_project Qt6::Core)
+    target_compile_definitions(tst_setupcommands PRIVATE
+        VEXOR_WINHELPERS_DIR="${winhelpers_dir}")
+    add_dependencies(tst_setupcommands vexor-build vexorsetup-default vexorsetup_runtime
+        vexor_test_winhelpers)
+    set_tests_properties(tst_setupcommands PROPERTIES TIMEOUT 600)
 endif()

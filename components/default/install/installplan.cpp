@@ -125,6 +125,27 @@ bool IsUrlTarget(std::u16string_view target) {
     return true;
 }
 
+bool IsFileTypeKey(std::string_view root, std::u16string_view key) {
+    if (root == "HKEY_CLASSES_ROOT")
+        return true;
+    if (root != "HKEY_LOCAL_MACHINE" && root != "HKEY_CURRENT_USER")
+        return false;
+    while (!key.empty() && key.front() == u'\\')
+        key.remove_prefix(1);
+    const std::u16string_view classes = u"software\\classes";
+    if (key.size() < classes.size() ||
+        (key.size() > classes.size() && key[classes.size()] != u'\\'))
+        return false;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        char16_t c = key[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != classes[i])
+            return false;
+    }
+    return true;
+}
+
 TInstallPlanner::TInstallPlanner(const TContainerHeader& header, TAnsiDecoder decode)
     : m_decode(std::move(decode)), m_packages(ParsePackageList(header.packageList)),
       m_summary(header.summary) {}
@@ -194,6 +215,13 @@ std::u16string TInstallPlanner::Expand(std::u16string_view text) const {
             out += text[i++];
     }
     return out;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> TInstallPlanner::Macros() const {
+    std::vector<std::pair<std::u16string, std::u16string>> macros(m_folders.begin(),
+                                                                  m_folders.end());
+    macros.emplace_back(u"<PRODUCT_NAME>", SummaryValue("ProductName"));
+    return macros;
 }
 
 std::u16string TInstallPlanner::path(const TContainerRecord& record, std::string_view key) const {

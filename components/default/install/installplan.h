@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Decodes bytes of the setup's ANSI code page.
@@ -106,6 +107,15 @@ public:
     std::u16string Expand(std::u16string_view text) const;
     // Decodes and expands a record text.
     std::u16string Text(std::string_view ansi) const { return Expand(m_decode(ansi)); }
+    // Decodes a record text without expanding it.
+    std::u16string Decode(std::string_view ansi) const { return m_decode(ansi); }
+    // Every macro Expand replaces with its value: the folders set, then "<PRODUCT_NAME>".
+    std::vector<std::pair<std::u16string, std::u16string>> Macros() const;
+    // A path field of a record, decoded and expanded; throws TPlanError when a macro is left
+    // in it or it has no folder.
+    std::u16string Path(const TContainerRecord& record, std::string_view key) const {
+        return path(record, key);
+    }
 
     // Each throws TPlanError for a record it cannot use (an unknown macro left in a path, a
     // registry value that does not fit its type, an unknown root).
@@ -146,3 +156,8 @@ TContainerScan ScanContainer(TContainerReader& reader);
 
 // Is a shortcut target a URL rather than a path? ("scheme://...", "mailto:", "www.").
 bool IsUrlTarget(std::u16string_view target);
+
+// Does a registry key hold file types (docs/container.md group 12)? Keys under
+// HKEY_CLASSES_ROOT, and the "Software\Classes" keys of HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER that it is made of. After changing one, the shell is told.
+bool IsFileTypeKey(std::string_view root, std::u16string_view key);

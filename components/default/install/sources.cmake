@@ -1,7 +1,9 @@
-# The portable part of the setup runtime's installer: the install plan, the registry value
-# conversion and the command line. Plain C++20 on top of the container reader; compiled for the
-# Windows runtime (mingw-w64) and for the host tests (vexor_add_setup_install(<target>)).
+# The portable part of the setup runtime's installer: the install plan, the commands, the
+# registry value conversion and the command line. Plain C++20 on top of the container reader;
+# compiled for the Windows runtime (mingw-w64) and for the host tests
+# (vexor_add_setup_install(<target>)).
 set(VEXOR_SETUP_INSTALL_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/commandplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registrydata.cpp
     ${CMAKE_CURRENT_LIST_DIR}/setupoptions.cpp)

@@ -1,5 +1,6 @@
 #include "installer.h"
 
+#include "commandrunner.h"
 #include "containerreader.h"
 #include "installlog.h"
 #include "installplan.h"
@@ -10,6 +11,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -124,6 +126,7 @@ private:
     std::wstring m_installFolder;
     std::vector<TChange> m_changes;
     bool m_restart = false;
+    bool m_fileTypes = false; // a file type key changed: the shell is told at the end
     int m_temp = 0;
     std::uint64_t m_bytes = 0; // written into place, for the Add/Remove entry's size
     std::uint64_t m_done = 0;  // content bytes handled, for the progress
@@ -293,6 +296,13 @@ void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     SetFileAttributesW(path.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
     m_log.Line(L"File installed: " + path);
+    if (f.registerServer) {
+        std::wstring error;
+        if (!RegisterServer(path, false, error))
+            throw EInstallFailure{L"cannot register " + path + L": " + error};
+        m_changes.back().entry.registered = true; // unregistered by rollback and uninstall
+        m_log.Line(L"Registered: " + path);
+    }
 }
 
 void TInstaller::shortcut(const TPlanShortcut& s) {
@@ -352,6 +362,7 @@ void TInstaller::registry(const TPlanRegistryKey& k) {
     HKEY root = RegistryRoot(rootName);
     const std::wstring key = Wide(k.key);
     m_observer.Step(rootName + L"\\" + key);
+    const std::size_t changesBefore = m_changes.size();
     // Each level of the path, so that uninstall removes every key this install created.
     HKEY h = nullptr;
     std::size_t start = 0;
@@ -407,6 +418,8 @@ void TInstaller::registry(const TPlanRegistryKey& k) {
         m_changes.push_back(std::move(c));
     }
     RegCloseKey(h);
+    m_fileTypes =
+        m_fileTypes || (m_changes.size() != changesBefore && IsFileTypeKey(k.root, k.key));
     m_log.Line(L"Registry key written: " + rootName + L"\\" + key);
 }
 
@@ -447,9 +460,17 @@ void TInstaller::writeInstallLog() {
     // Installing again keeps what the earlier install made.
     std::vector<TLogEntry> entries;
     ReadInstallLog(path, entries);
-    for (const TChange& c : m_changes)
-        if (c.logged)
-            entries.push_back(c.entry);
+    for (const TChange& c : m_changes) {
+        if (!c.logged)
+            continue;
+        // Installing again: a before-uninstall command already listed is not listed twice.
+        const std::string line = FormatLogEntry(c.entry);
+        if (c.entry.kind == TLogKind::Command &&
+            std::any_of(entries.begin(), entries.end(),
+                        [&](const TLogEntry& e) { return FormatLogEntry(e) == line; }))
+            continue;
+        entries.push_back(c.entry);
+    }
     TChange self;
     self.entry.kind = TLogKind::File;
     self.entry.path = path;
@@ -466,6 +487,9 @@ void TInstaller::rollback() {
         switch (c.entry.kind) {
         case TLogKind::File:
         case TLogKind::Shortcut:
+            if (std::wstring error;
+                c.entry.registered && !RegisterServer(c.entry.path, true, error))
+                m_log.Line(L"Cannot unregister " + c.entry.path + L": " + error);
             SetFileAttributesW(c.entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(c.entry.path.c_str());
             if (!c.backup.empty())
@@ -491,9 +515,13 @@ void TInstaller::rollback() {
             }
             break;
         }
+        case TLogKind::Command:
+            break;
         }
     }
     m_changes.clear();
+    if (m_fileTypes)
+        NotifyFileTypesChanged(m_log);
     m_log.Line(L"Rolled back.");
 }
 
@@ -546,13 +574,25 @@ void TInstaller::install() {
     planner.SetFolder(u"<INSTALL>", Utf16(m_installFolder));
     m_log.Line(L"Installing " + Wide(planner.SummaryValue("ProductName")) + L" into " +
                m_installFolder);
-    ensureFolder(m_installFolder);
 
+    // Commands wait for their stage; those before installation run before the first record that
+    // installs anything, and only then is the installation folder made.
+    TSetupCommands commands(m_log, planner, codePage);
     TContainerRecord record;
     while (reader.Next(record)) {
         checkCancel();
-        if (record.kind == TRecordKind::Command || record.kind == TRecordKind::Script)
-            continue; // commands do not run yet
+        if (commands.Take(record, reader)) {
+            if (record.kind == TRecordKind::File &&
+                planner.IsChosen(std::atoi(record.Value("PACKAGE_ID").c_str()))) {
+                m_done += record.contentSize; // a file a command runs before installation
+                m_observer.Progress(m_done, m_total);
+            }
+            continue;
+        }
+        if (commands.FinishBeforeInstall())
+            ensureFolder(m_installFolder);
+        if (record.kind == TRecordKind::Script)
+            continue;
         if (record.kind != TRecordKind::Folder && record.kind != TRecordKind::File &&
             record.kind != TRecordKind::Shortcut && record.kind != TRecordKind::Registry)
             throw EInstallFailure{L"this setup runtime cannot install " +
@@ -587,13 +627,33 @@ void TInstaller::install() {
             throw EInstallFailure{FromUtf8(e.message)};
         }
     }
+    if (commands.FinishBeforeInstall())
+        ensureFolder(m_installFolder);
+    // A library this install wrote and a command registered is unregistered by rollback and
+    // uninstall, like a file marked REGISTER.
+    commands.Run(TCommandStage::AfterCopying, [this](const std::wstring& library) {
+        for (TChange& c : m_changes)
+            if (c.entry.kind == TLogKind::File &&
+                CompareStringOrdinal(c.entry.path.c_str(), -1, library.c_str(), -1, TRUE) ==
+                    CSTR_EQUAL)
+                c.entry.registered = true;
+    });
     // The Add/Remove Programs entry, when the project allows uninstall; its values are logged
     // like those of any registry record, so the uninstall removes it.
     m_bytes += volumes.DataStart();
     if (const std::optional<TPlanRegistryKey> entry = planner.UninstallEntry(m_bytes))
         registry(*entry);
     writeUninstaller(volumes.DataStart());
+    for (const TPlanCommand& command : commands.Stage(TCommandStage::BeforeUninstall)) {
+        TChange c; // for the uninstaller, which runs it first
+        c.entry.kind = TLogKind::Command;
+        c.entry.command = command;
+        m_changes.push_back(std::move(c));
+    }
     writeInstallLog();
+    if (m_fileTypes)
+        NotifyFileTypesChanged(m_log);
+    commands.Run(TCommandStage::AfterInstall); // failures are logged only
 }
 
 int TInstaller::Run() {
@@ -707,12 +767,20 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
         return SetupExit::Failed;
     }
     log.Line(L"Uninstalling from " + folder);
+    RunBeforeUninstall(entries, log);
+    bool fileTypes = false;         // a file type key removed: the shell is told at the end
     std::vector<TLogEntry> folders; // tried again once the uninstaller and its log are gone
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const TLogEntry& e = *it;
         switch (e.kind) {
         case TLogKind::File:
         case TLogKind::Shortcut:
+            if (std::wstring error; e.registered && exists(e.path)) {
+                if (RegisterServer(e.path, true, error))
+                    log.Line(L"Unregistered: " + e.path);
+                else
+                    log.Line(L"Cannot unregister " + e.path + L": " + error);
+            }
             SetFileAttributesW(e.path.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (DeleteFileW(e.path.c_str()) || !exists(e.path))
                 log.Line(L"Removed: " + e.path);
@@ -726,6 +794,7 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
                 RegOpenKeyExW(root, e.path.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
                 RegDeleteValueW(h, e.name.c_str());
                 RegCloseKey(h);
+                fileTypes = fileTypes || IsFileTypeKey(ToUtf8(e.root), Utf16(e.path));
             }
             break;
         }
@@ -740,8 +809,8 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
                                      nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
                     keys == 0 && values == 0;
                 RegCloseKey(h);
-                if (empty)
-                    RegDeleteKeyW(root, e.path.c_str());
+                if (empty && RegDeleteKeyW(root, e.path.c_str()) == ERROR_SUCCESS)
+                    fileTypes = fileTypes || IsFileTypeKey(ToUtf8(e.root), Utf16(e.path));
             }
             break;
         }
@@ -749,8 +818,12 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
             if (!removeFolder(e))
                 folders.push_back(e);
             break;
+        case TLogKind::Command:
+            break; // ran first
         }
     }
+    if (fileTypes)
+        NotifyFileTypesChanged(log);
     DeleteFileW(logPath.c_str());
     // The running uninstaller: removed now where the system allows it, else at the next restart
     // together with the folders that only it kept.

@@ -3,17 +3,18 @@
 #include "wintext.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 const char* const Header = "VEXOR-INSTALL-LOG\t1";
 
-std::vector<std::string> splitTabs(const std::string& line) {
+std::vector<std::string> splitAt(const std::string& line, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t tab = line.find('\t', start);
+        const std::size_t tab = line.find(separator, start);
         parts.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
         if (tab == std::string::npos)
             return parts;
@@ -28,13 +29,19 @@ std::string FormatLogEntry(const TLogEntry& e) {
     case TLogKind::Folder:
         return "FOLDER\t" + std::to_string(e.option) + "\t" + ToUtf8(e.path);
     case TLogKind::File:
-        return "FILE\t" + ToUtf8(e.path);
+        return "FILE\t" + ToUtf8(e.path) + (e.registered ? "\tREGISTER" : "");
     case TLogKind::Shortcut:
         return "SHORTCUT\t" + ToUtf8(e.path);
     case TLogKind::Key:
         return "KEY\t" + ToUtf8(e.root) + "\t" + ToUtf8(e.path);
     case TLogKind::Value:
         return "VALUE\t" + ToUtf8(e.root) + "\t" + ToUtf8(e.path) + "\t" + ToUtf8(e.name);
+    case TLogKind::Command: {
+        std::string line = "COMMAND";
+        for (const std::string& field : CommandLogFields(e.command))
+            line += "\t" + field;
+        return line;
+    }
     }
     return {};
 }
@@ -62,7 +69,7 @@ bool ReadInstallLog(const std::wstring& path, std::vector<TLogEntry>& entries) {
                 return false;
             continue;
         }
-        const std::vector<std::string> p = splitTabs(line);
+        const std::vector<std::string> p = splitAt(line, '\t');
         TLogEntry e;
         if (p[0] == "FOLDER" && p.size() == 3) {
             e.kind = TLogKind::Folder;
@@ -71,6 +78,12 @@ bool ReadInstallLog(const std::wstring& path, std::vector<TLogEntry>& entries) {
         } else if ((p[0] == "FILE" || p[0] == "SHORTCUT") && p.size() == 2) {
             e.kind = p[0] == "FILE" ? TLogKind::File : TLogKind::Shortcut;
             e.path = FromUtf8(p[1]);
+        } else if (p[0] == "FILE" && p.size() == 3) {
+            // Flags, comma-separated; ones this reader does not know are ignored.
+            e.kind = TLogKind::File;
+            e.path = FromUtf8(p[1]);
+            for (const std::string& flag : splitAt(p[2], ','))
+                e.registered = e.registered || flag == "REGISTER";
         } else if (p[0] == "KEY" && p.size() == 3) {
             e.kind = TLogKind::Key;
             e.root = FromUtf8(p[1]);
@@ -80,6 +93,13 @@ bool ReadInstallLog(const std::wstring& path, std::vector<TLogEntry>& entries) {
             e.root = FromUtf8(p[1]);
             e.path = FromUtf8(p[2]);
             e.name = FromUtf8(p[3]);
+        } else if (p[0] == "COMMAND") {
+            std::optional<TPlanCommand> command =
+                CommandFromLogFields(std::vector<std::string>(p.begin() + 1, p.end()));
+            if (!command)
+                continue;
+            e.kind = TLogKind::Command;
+            e.command = std::move(*command);
         } else {
             continue;
         }

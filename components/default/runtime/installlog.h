@@ -3,6 +3,8 @@
 // What an install made, kept beside the uninstaller ("Install.log", docs/install.md), and the
 // progress log of /LOG=file. Windows only.
 
+#include "commandplan.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -12,14 +14,16 @@
 inline constexpr wchar_t InstallLogName[] = L"Install.log";
 inline constexpr wchar_t UninstallerName[] = L"Uninstall.exe";
 
-enum class TLogKind { Folder, File, Shortcut, Key, Value };
+enum class TLogKind { Folder, File, Shortcut, Key, Value, Command };
 
 struct TLogEntry {
     TLogKind kind = TLogKind::File;
-    int option = 0;    // Folder: 0 remove when empty, 1 keep, 2 remove with content
-    std::wstring path; // Folder, File, Shortcut: the path; Key, Value: the key below root
-    std::wstring root; // Key, Value: "HKEY_LOCAL_MACHINE", ...
-    std::wstring name; // Value: the value name (empty = default value)
+    int option = 0;          // Folder: 0 remove when empty, 1 keep, 2 remove with content
+    std::wstring path;       // Folder, File, Shortcut: the path; Key, Value: the key below root
+    std::wstring root;       // Key, Value: "HKEY_LOCAL_MACHINE", ...
+    std::wstring name;       // Value: the value name (empty = default value)
+    bool registered = false; // File: DllUnregisterServer is called before it is removed
+    TPlanCommand command;    // Command: run by the uninstaller before anything is removed
 };
 
 // One line of the install log: TAB-separated, UTF-8 (docs/install.md).

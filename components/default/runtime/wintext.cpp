@@ -15,6 +15,26 @@ std::u16string DecodeAnsi16(UINT codePage, std::string_view bytes) {
     return Utf16(DecodeAnsi(codePage, bytes));
 }
 
+bool EncodeAnsi16(UINT codePage, std::u16string_view text, std::string& out) {
+    out.clear();
+    if (text.empty())
+        return true;
+    const std::wstring wide(text.begin(), text.end());
+    // The UTF code pages take no default character (a lone surrogate fails UTF-8 instead).
+    const bool utf = codePage == CP_UTF8 || codePage == CP_UTF7;
+    const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : utf ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* used = utf ? nullptr : &usedDefault;
+    const int n = WideCharToMultiByte(codePage, flags, wide.data(), int(wide.size()), nullptr, 0,
+                                      nullptr, used);
+    if (n <= 0 || usedDefault)
+        return false;
+    out.resize(std::size_t(n));
+    WideCharToMultiByte(codePage, flags, wide.data(), int(wide.size()), out.data(), n, nullptr,
+                        used);
+    return !usedDefault;
+}
+
 std::string ToUtf8(std::wstring_view text) {
     if (text.empty())
         return {};

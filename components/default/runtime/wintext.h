@@ -10,6 +10,8 @@
 // Bytes of `codePage` as UTF-16. The one place where record texts are decoded.
 std::wstring DecodeAnsi(UINT codePage, std::string_view bytes);
 std::u16string DecodeAnsi16(UINT codePage, std::string_view bytes);
+// UTF-16 as bytes of `codePage`; false when a character has no place in it.
+bool EncodeAnsi16(UINT codePage, std::u16string_view text, std::string& out);
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
