@@ -62,6 +62,21 @@ inline constexpr char Default[] = "DEFAULT";
 inline constexpr char Customizable[] = "CUSTOMIZABLE";
 } // namespace RecordKey
 
+// The type of a value in a REGISTRY record's VALUES: "<name>=<prefix>:<data>#13#10", the prefixes
+// in the order of the editor's value type numbers (0 boolean ... 7 expandable string).
+namespace RegistryValueType {
+inline constexpr char Bool[] = "BOOL";
+inline constexpr char Currency[] = "CURRENCY";
+inline constexpr char DateTime[] = "DATETIME";
+inline constexpr char Float[] = "FLOAT";
+inline constexpr char Integer[] = "INTEGER";
+inline constexpr char String[] = "STRING";
+inline constexpr char Hex[] = "HEX";
+inline constexpr char Expandable[] = "HEX2";
+inline constexpr const char* ByEditorType[] = {Bool,    Currency, DateTime, Float,
+                                               Integer, String,   Hex,      Expandable};
+} // namespace RegistryValueType
+
 // Boolean values as the records spell them.
 namespace RecordValue {
 inline constexpr char True[] = "True";

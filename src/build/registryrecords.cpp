@@ -60,11 +60,10 @@ QString TRegistryRecords::RegistryRecordText(int packageId, int id, const QStrin
 }
 
 QString TRegistryRecords::TypePrefix(int type) {
-    static const char* const prefixes[] = {
-        "BOOL:", "CURRENCY:", "DATETIME:", "FLOAT:", "INTEGER:", "STRING:", "HEX:", "HEX2:"};
+    const auto& prefixes = RegistryValueType::ByEditorType;
     if (type < 0 || type >= int(std::size(prefixes)))
         return {};
-    return QString::fromLatin1(prefixes[type]);
+    return QString::fromLatin1(prefixes[type]) + QLatin1Char(':');
 }
 
 QString TRegistryRecords::ValueEntry(const QString& name, int type, const QString& value) {

@@ -1,20 +1,11 @@
 #include "commandplan.h"
 
+#include "recordvalues.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-int toInt(std::string_view text, int fallback) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const long v = std::strtol(copy.c_str(), &end, 10);
-    return copy.empty() || end != copy.c_str() + copy.size() ? fallback : int(v);
-}
-
-bool isTrue(std::string_view text) {
-    return text == "True" || text == "TRUE" || text == "true" || text == "1";
-}
 
 std::u16string trimBlanks(std::u16string_view text) {
     while (!text.empty() && (text.front() == u' ' || text.front() == u'\t'))
@@ -170,33 +161,33 @@ std::vector<TTextReplacement> ParseReplacementPairs(std::u16string_view params) 
 std::optional<TPlanCommand> PlanCommand(const TInstallPlanner& planner,
                                         const TContainerRecord& record, unsigned codePage) {
     TPlanCommand c;
-    c.id = toInt(record.Value("ID"), 0);
-    c.packageId = toInt(record.Value("PACKAGE_ID"), 0);
+    c.id = RecordNumber(record.Value(RecordKey::Id), 0);
+    c.packageId = RecordNumber(record.Value(RecordKey::PackageId), 0);
     const std::string idText = "command " + std::to_string(c.id);
-    const int type = toInt(record.Value("TYPE"), -1);
+    const int type = RecordNumber(record.Value(RecordKey::Type), -1);
     if (type < 0 || type > 4)
-        throw TPlanError{idText + ": unknown TYPE=" + record.Value("TYPE")};
+        throw TPlanError{idText + ": unknown TYPE=" + record.Value(RecordKey::Type)};
     c.action = TCommandAction(type);
-    const int stage = toInt(record.Value("EXECUTE_TYPE"), -1);
+    const int stage = RecordNumber(record.Value(RecordKey::ExecuteType), -1);
     if (stage < 0 || stage > 3)
-        throw TPlanError{idText + ": unknown EXECUTE_TYPE=" + record.Value("EXECUTE_TYPE")};
+        throw TPlanError{idText + ": unknown EXECUTE_TYPE=" + record.Value(RecordKey::ExecuteType)};
     c.stage = TCommandStage(stage);
-    c.hidden = isTrue(record.Value("HIDDEN"));
+    c.hidden = RecordTrue(record.Value(RecordKey::Hidden));
     c.codePage = codePage;
-    const std::string target = record.Value("TARGET");
+    const std::string target = record.Value(RecordKey::Target);
     if (target.empty() || target == "\\")
         return std::nullopt;
-    c.url = isTrue(record.Value("URL"));
-    c.target = c.url ? planner.Text(target) : planner.Path(record, "TARGET");
+    c.url = RecordTrue(record.Value(RecordKey::Url));
+    c.target = c.url ? planner.Text(target) : planner.Path(record, RecordKey::Target);
     if (c.action == TCommandAction::ProcessText) {
         // Names are taken as written; values have their macros expanded.
-        c.replacements = ParseReplacementPairs(planner.Decode(record.Value("PARAMS")));
+        c.replacements = ParseReplacementPairs(planner.Decode(record.Value(RecordKey::Params)));
         for (TTextReplacement& r : c.replacements)
             r.value = planner.Expand(r.value);
         for (auto& [macro, value] : planner.Macros())
             c.replacements.push_back({macro, value});
     } else {
-        c.arguments = planner.Text(record.Value("PARAMS"));
+        c.arguments = planner.Text(record.Value(RecordKey::Params));
     }
     return c;
 }
@@ -317,7 +308,7 @@ TPlanCommand* TCommandSchedule::FileOwner(const TContainerRecord& file) {
         return nullptr;
     TPlanCommand& last = m_commands.back();
     if (last.stage != TCommandStage::BeforeInstall || last.url || last.hasFile ||
-        toInt(file.Value("ID"), -1) != last.id)
+        RecordNumber(file.Value(RecordKey::Id), -1) != last.id)
         return nullptr;
     return &last;
 }
@@ -350,9 +341,9 @@ std::vector<std::string> CommandLogFields(const TPlanCommand& c) {
 std::optional<TPlanCommand> CommandFromLogFields(const std::vector<std::string>& fields) {
     if (fields.size() < 6)
         return std::nullopt;
-    const int stage = toInt(fields[0], -1);
-    const int action = toInt(fields[1], -1);
-    const int codePage = toInt(fields[3], -1);
+    const int stage = RecordNumber(fields[0], -1);
+    const int action = RecordNumber(fields[1], -1);
+    const int codePage = RecordNumber(fields[3], -1);
     if (stage < 0 || stage > 3 || action < 0 || action > 4 || codePage < 0 || codePage > 65535)
         return std::nullopt;
     TPlanCommand c;

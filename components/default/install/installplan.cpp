@@ -1,5 +1,7 @@
 #include "installplan.h"
 
+#include "recordvalues.h"
+
 #include <algorithm>
 
 #include <cstdlib>
@@ -21,17 +23,6 @@ std::string narrow(std::u16string_view text) {
         }
     }
     return out;
-}
-
-int toInt(std::string_view text, int fallback = 0) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const long v = std::strtol(copy.c_str(), &end, 10);
-    return copy.empty() || end != copy.c_str() + copy.size() ? fallback : int(v);
-}
-
-bool isTrue(std::string_view text) {
-    return text == "True" || text == "TRUE" || text == "true" || text == "1";
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -76,19 +67,19 @@ std::vector<TPlanPackage> ParsePackageList(std::string_view list) {
             if (eq == std::string_view::npos)
                 continue;
             const std::string_view key = field.substr(0, eq), value = field.substr(eq + 1);
-            if (key == "ID") {
-                p.id = toInt(value);
+            if (key == RecordKey::Id) {
+                p.id = RecordNumber(value);
                 hasId = true;
-            } else if (key == "PARENT_ID") {
-                p.parentId = toInt(value);
-            } else if (key == "NAME") {
+            } else if (key == RecordKey::ParentId) {
+                p.parentId = RecordNumber(value);
+            } else if (key == RecordKey::Name) {
                 p.name = std::string(value);
-            } else if (key == "VISIBLE") {
-                p.visible = isTrue(value);
-            } else if (key == "DEFAULT") {
-                p.byDefault = isTrue(value);
-            } else if (key == "CUSTOMIZABLE") {
-                p.customizable = isTrue(value);
+            } else if (key == RecordKey::Visible) {
+                p.visible = RecordTrue(value);
+            } else if (key == RecordKey::Default) {
+                p.byDefault = RecordTrue(value);
+            } else if (key == RecordKey::Customizable) {
+                p.customizable = RecordTrue(value);
             }
         }
         if (hasId)
@@ -241,32 +232,32 @@ std::u16string TInstallPlanner::path(const TContainerRecord& record, std::string
 
 TPlanFolder TInstallPlanner::Folder(const TContainerRecord& record) const {
     TPlanFolder f;
-    f.id = toInt(record.Value("ID"));
-    f.packageId = toInt(record.Value("PACKAGE_ID"));
-    f.path = withoutTrailingSlash(path(record, "FOLDER"));
-    const int option = toInt(record.Value("OPTION"));
+    f.id = RecordNumber(record.Value(RecordKey::Id));
+    f.packageId = RecordNumber(record.Value(RecordKey::PackageId));
+    f.path = withoutTrailingSlash(path(record, RecordKey::Folder));
+    const int option = RecordNumber(record.Value(RecordKey::Option));
     f.option = option == 1   ? TFolderUninstall::Never
                : option == 2 ? TFolderUninstall::WithContent
                              : TFolderUninstall::WhenEmpty;
-    f.readOnly = isTrue(record.Value("ReadOnly"));
-    f.hidden = isTrue(record.Value("Hidden"));
+    f.readOnly = RecordTrue(record.Value(RecordKey::FolderReadOnly));
+    f.hidden = RecordTrue(record.Value(RecordKey::FolderHidden));
     return f;
 }
 
 TPlanFile TInstallPlanner::File(const TContainerRecord& record) const {
     TPlanFile f;
-    f.id = toInt(record.Value("ID"));
-    f.packageId = toInt(record.Value("PACKAGE_ID"));
-    f.path = path(record, "DESTINATION");
-    f.readOnly = isTrue(record.Value("READONLY"));
-    f.hidden = !isTrue(record.Value("VISIBLE", "True"));
-    f.uninstall = isTrue(record.Value("UNINSTALL", "True"));
-    f.registerServer = isTrue(record.Value("REGISTER"));
-    const int replace = toInt(record.Value("REPLACE_OPTION"));
+    f.id = RecordNumber(record.Value(RecordKey::Id));
+    f.packageId = RecordNumber(record.Value(RecordKey::PackageId));
+    f.path = path(record, RecordKey::Destination);
+    f.readOnly = RecordTrue(record.Value(RecordKey::ReadOnly));
+    f.hidden = !RecordTrue(record.Value(RecordKey::Visible, RecordValue::True));
+    f.uninstall = RecordTrue(record.Value(RecordKey::Uninstall, "True"));
+    f.registerServer = RecordTrue(record.Value(RecordKey::Register));
+    const int replace = RecordNumber(record.Value(RecordKey::ReplaceOption));
     f.replace = replace == 1   ? TReplaceOption::Never
                 : replace == 2 ? TReplaceOption::Always
                                : TReplaceOption::AskWhenNewer;
-    const std::string age = record.Value("FILE_AGE", "-1");
+    const std::string age = record.Value(RecordKey::FileAge, "-1");
     if (age != "-1" && !age.empty()) {
         const std::string copy(age);
         char* end = nullptr;
@@ -279,10 +270,10 @@ TPlanFile TInstallPlanner::File(const TContainerRecord& record) const {
 
 TPlanShortcut TInstallPlanner::Shortcut(const TContainerRecord& record) const {
     TPlanShortcut s;
-    s.id = toInt(record.Value("ID"));
-    s.packageId = toInt(record.Value("PACKAGE_ID"));
-    s.path = path(record, "FILE_NAME");
-    const std::u16string target = Text(record.Value("TARGET"));
+    s.id = RecordNumber(record.Value(RecordKey::Id));
+    s.packageId = RecordNumber(record.Value(RecordKey::PackageId));
+    s.path = path(record, RecordKey::FileName);
+    const std::u16string target = Text(record.Value(RecordKey::Target));
     s.url = IsUrlTarget(target);
     if (s.url) {
         s.target = target;
@@ -292,23 +283,23 @@ TPlanShortcut TInstallPlanner::Shortcut(const TContainerRecord& record) const {
             s.path.resize(dot);
         s.path += u".url";
     } else {
-        s.target = path(record, "TARGET");
+        s.target = path(record, RecordKey::Target);
         const std::size_t slash = s.target.rfind(u'\\');
         if (slash != std::u16string::npos)
             s.workingFolder = s.target.substr(0, slash == 2 ? 3 : slash);
     }
-    if (!record.Value("ICON_FILE").empty())
-        s.iconFile = path(record, "ICON_FILE");
-    s.iconIndex = toInt(record.Value("ICON_INDEX"));
-    s.arguments = Text(record.Value("PARAMS"));
+    if (!record.Value(RecordKey::IconFile).empty())
+        s.iconFile = path(record, RecordKey::IconFile);
+    s.iconIndex = RecordNumber(record.Value(RecordKey::IconIndex));
+    s.arguments = Text(record.Value(RecordKey::Params));
     return s;
 }
 
 TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const {
     TPlanRegistryKey k;
-    k.id = toInt(record.Value("ID"));
-    k.packageId = toInt(record.Value("PACKAGE_ID"));
-    k.root = record.Value("ROOT");
+    k.id = RecordNumber(record.Value(RecordKey::Id));
+    k.packageId = RecordNumber(record.Value(RecordKey::PackageId));
+    k.root = record.Value(RecordKey::Root);
     static const char* const Roots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                         "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
     bool known = false;
@@ -316,11 +307,11 @@ TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const
         known = known || k.root == root;
     if (!known)
         throw TPlanError{"unknown registry root \"" + k.root + "\""};
-    k.key = Text(record.Value("KEY"));
+    k.key = Text(record.Value(RecordKey::Key));
     while (!k.key.empty() && k.key.front() == u'\\')
         k.key.erase(0, 1);
     const TTextConverter convert = [this](std::string_view text) { return Text(text); };
-    for (const TRegistryValueText& text : SplitRegistryValues(record.Value("VALUES"))) {
+    for (const TRegistryValueText& text : SplitRegistryValues(record.Value(RecordKey::Values))) {
         TRegistryData data;
         std::string error;
         if (!ConvertRegistryValue(text, convert, data, &error))
@@ -408,7 +399,7 @@ std::string UnhandledRecordText(const TContainerRecord& record) {
         return {};
     }
     std::string text = std::string(what) + " (" + RecordKindName(record.kind);
-    if (const std::string* id = record.Find("ID"); id && !id->empty())
+    if (const std::string* id = record.Find(RecordKey::Id); id && !id->empty())
         text += ", ID " + *id;
     return text + ")";
 }
@@ -421,7 +412,8 @@ TContainerScan ScanContainer(TContainerReader& reader) {
         if (!text.empty())
             scan.unhandled.push_back(std::move(text));
         if (record.kind == TRecordKind::File)
-            scan.contentBytes[toInt(record.Value("PACKAGE_ID"))] += record.contentSize;
+            scan.contentBytes[RecordNumber(record.Value(RecordKey::PackageId))] +=
+                record.contentSize;
     }
     return scan;
 }

@@ -1,5 +1,7 @@
 #include "registrydata.h"
 
+#include "recordvocabulary.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -194,7 +196,7 @@ bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter&
         return false;
     };
 
-    if (equalsNoCase(prefix, "BOOL")) {
+    if (equalsNoCase(prefix, RegistryValueType::Bool)) {
         out.type = RegData::DWord;
         const std::string_view t = trimmed(text);
         std::uint32_t v = 0;
@@ -205,7 +207,7 @@ bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter&
         appendLittleEndian(out.data, v);
         return true;
     }
-    if (equalsNoCase(prefix, "INTEGER")) {
+    if (equalsNoCase(prefix, RegistryValueType::Integer)) {
         out.type = RegData::DWord;
         std::int64_t v = 0;
         if (!parseInteger(text, v) || v < std::numeric_limits<std::int32_t>::min() ||
@@ -214,7 +216,8 @@ bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter&
         appendLittleEndian(out.data, std::uint32_t(v));
         return true;
     }
-    if (equalsNoCase(prefix, "FLOAT") || equalsNoCase(prefix, "DATETIME")) {
+    if (equalsNoCase(prefix, RegistryValueType::Float) ||
+        equalsNoCase(prefix, RegistryValueType::DateTime)) {
         out.type = RegData::Binary;
         double v = 0;
         if (!parseDouble(text, v))
@@ -222,7 +225,7 @@ bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter&
         appendDouble(out.data, v);
         return true;
     }
-    if (equalsNoCase(prefix, "CURRENCY")) {
+    if (equalsNoCase(prefix, RegistryValueType::Currency)) {
         out.type = RegData::Binary;
         std::int64_t v = 0;
         if (!parseCurrency(text, v))
@@ -230,19 +233,19 @@ bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter&
         appendLittleEndian(out.data, v);
         return true;
     }
-    if (equalsNoCase(prefix, "HEX")) {
+    if (equalsNoCase(prefix, RegistryValueType::Hex)) {
         out.type = RegData::Binary;
         if (!parseHex(text, out.data))
             return fail("hexadecimal bytes");
         return true;
     }
-    if (equalsNoCase(prefix, "HEX2")) {
+    if (equalsNoCase(prefix, RegistryValueType::Expandable)) {
         out.type = RegData::ExpandString;
         out.data = utf16Bytes(convert(text));
         return true;
     }
     // STRING:, and a text without a known prefix as a whole.
     out.type = RegData::String;
-    out.data = utf16Bytes(convert(equalsNoCase(prefix, "STRING") ? text : typed));
+    out.data = utf16Bytes(convert(equalsNoCase(prefix, RegistryValueType::String) ? text : typed));
     return true;
 }

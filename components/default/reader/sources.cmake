@@ -10,7 +10,7 @@ set(VEXOR_SETUP_READER_SOURCES
 get_filename_component(_vexor_reader_root ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
 set(VEXOR_SETUP_READER_INCLUDES
     ${CMAKE_CURRENT_LIST_DIR}
-    ${_vexor_reader_root}/src/build) # containerformat.h, shared with the writer
+    ${_vexor_reader_root}/src/build) # containerformat.h, recordvocabulary.h: shared with the writer
 
 function(vexor_add_setup_reader target)
     add_library(${target} STATIC ${VEXOR_SETUP_READER_SOURCES})
