@@ -73,6 +73,14 @@ private slots:
         QCOMPARE(TableSnapshot::save(*loaded), TableSnapshot::save(t));
     }
 
+    // A name the format cannot hold is refused at save instead of writing an image that cannot
+    // be read again.
+    void saveRefusesAFieldNameTooLong() {
+        TMemTable t("t");
+        t.setDefinitions({TFieldDef::integer(QString(200, QChar(0x65B0)))}); // 600 UTF-8 bytes
+        QVERIFY_THROWS_EXCEPTION(EStreamError, TableSnapshot::save(t));
+    }
+
     void damagedImagesAreRefused_data() {
         QTest::addColumn<QByteArray>("image");
         TMemTable t("t");
@@ -102,6 +110,12 @@ private slots:
         badType[12] = char(9);
         QTest::newRow("unknown field type") << withCrc(badType);
         QTest::newRow("trailing bytes") << withCrc(body + "x");
+        // "name" with its first byte made a lone UTF-8 continuation byte.
+        QByteArray badName = body;
+        const int nameAt = 12 + (7 + 2) * 2 + 7;
+        QCOMPARE(badName.mid(nameAt, 4), QByteArray("name"));
+        badName[nameAt] = char(0x80);
+        QTest::newRow("field name not UTF-8") << withCrc(badName);
     }
     void damagedImagesAreRefused() {
         QFETCH(QByteArray, image);

@@ -5,6 +5,7 @@
 #include "snapshotformat.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -113,6 +114,10 @@ QByteArray save(const TMemTable& table) {
     for (int fi : fields) {
         const TFieldDef& def = table.fieldDefs()[fi];
         const QByteArray name = def.name.toUtf8();
+        if (name.isEmpty() || name.size() > MaxNameBytes)
+            throw EStreamError(
+                QStringLiteral("Table snapshot: the field name \"%1\" cannot be stored")
+                    .arg(def.name));
         w.u8(typeCode(def.type));
         w.u32(quint32(def.size));
         w.u16(quint16(name.size()));
@@ -182,7 +187,13 @@ TStoredTable read(const QByteArray& image) {
         const quint16 nameLen = r.u16("field definition");
         if (nameLen == 0 || nameLen > MaxNameBytes)
             throw EStreamError(QStringLiteral("Table snapshot is damaged: bad field name length"));
-        const QString name = QString::fromUtf8(r.bytes(nameLen, "field name"));
+        // A name that is not UTF-8 would come back from a save with every bad byte as U+FFFD,
+        // longer than the format allows: refused here, as the damage it is.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8(r.bytes(nameLen, "field name"));
+        if (utf8.hasError())
+            throw EStreamError(
+                QStringLiteral("Table snapshot is damaged: a field name is not UTF-8"));
         TFieldDef def;
         def.name = name;
         switch (code) {
