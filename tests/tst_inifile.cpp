@@ -247,6 +247,22 @@ private slots:
         QCOMPARE(reread.readString(QStringLiteral("S"), QStringLiteral("K"), QString()), value);
     }
 
+    // Text whose code-page bytes begin like a UTF-8 byte order mark ("锘俊" is EF BB BF A1 in
+    // GBK) would be read back as UTF-8 and change: it is written as UTF-8 with the mark. Such a
+    // first line comes from a file that was UTF-8 already.
+    void textThatLooksLikeAByteOrderMarkIsWrittenAsUtf8() {
+        const QByteArray mark("\xEF\xBB\xBF");
+        const QString top = QStringLiteral(u"锘俊\r\n[S]\r\n");
+        const QString path =
+            writeFile(QStringLiteral("mark.ini"), mark + (top + "K=1\r\n").toUtf8());
+        {
+            TIniFile ini(path);
+            ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"));
+            ini.save();
+        }
+        QCOMPARE(readBytes(path), mark + (top + "K=2\r\n").toUtf8());
+    }
+
     void folderCannotBeRead() {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("dir.ini")));
         QVERIFY_THROWS_EXCEPTION(EStreamError, TIniFile(m_dir.filePath(QStringLiteral("dir.ini"))));

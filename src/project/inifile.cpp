@@ -242,9 +242,12 @@ QString TIniFile::text() const {
 
 void TIniFile::save() {
     const QString content = text();
+    // UTF-8 with its byte order mark when the code page cannot hold the text, or when its bytes
+    // would begin like that mark and so be read back as UTF-8.
+    static const QByteArray mark("\xEF\xBB\xBF");
     QByteArray bytes = AnsiCodec::encode(content);
-    if (AnsiCodec::decode(bytes) != content)
-        bytes = QByteArray("\xEF\xBB\xBF") + content.toUtf8();
+    if (AnsiCodec::decode(bytes) != content || bytes.startsWith(mark))
+        bytes = mark + content.toUtf8();
 
     QSaveFile file(m_fileName);
     bool ok = file.open(QIODevice::WriteOnly);
