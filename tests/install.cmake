@@ -20,3 +20,20 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime)
     add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 endif()
+
+# Volumes, updates, installing again, the replace options and cancelling, under wine. The test's
+# Windows helper pressctrlc.exe is cross-built like the runtime.
+if(TARGET vexor-build AND TARGET vexorsetup_runtime)
+    set(_pressctrlc ${CMAKE_BINARY_DIR}/tests/pressctrlc.exe)
+    add_custom_command(OUTPUT ${_pressctrlc}
+        COMMAND ${VEXOR_MINGW_CXX} -std=c++20 -O2 -Wall -Wextra -municode -static -s
+                ${CMAKE_CURRENT_LIST_DIR}/pressctrlc.cpp -o ${_pressctrlc}
+        DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pressctrlc.cpp
+        COMMENT "Cross-compiling pressctrlc.exe for the install tests")
+    add_custom_target(pressctrlc DEPENDS ${_pressctrlc})
+    vexor_add_test(NAME tst_setupupdate SOURCES tst_setupupdate.cpp
+        LIBS vexor_platform vexor_project Qt6::Core)
+    target_compile_definitions(tst_setupupdate PRIVATE VEXOR_PRESS_CTRL_C="${_pressctrlc}")
+    add_dependencies(tst_setupupdate vexor-build vexorsetup-default vexorsetup_runtime pressctrlc)
+    set_tests_properties(tst_setupupdate PROPERTIES TIMEOUT 900)
+endif()
