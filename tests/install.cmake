@@ -23,8 +23,8 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 endif()
 
-# Commands at their stages: a program and a self-registering library of the tests, cross-compiled
-# like the runtime, record their calls; the setup is built by vexor-build and run under wine.
+# Windows helpers of the tests, cross-compiled like the runtime: a program and a self-registering
+# library that record their calls (commands at their stages), and pressctrlc.exe (cancelling).
 if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
     set(winhelpers_dir ${CMAKE_CURRENT_BINARY_DIR}/winhelpers)
     set(winhelpers_src ${CMAKE_CURRENT_SOURCE_DIR}/winhelpers)
@@ -41,8 +41,16 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
                 ${winhelpers_src}/component.cpp -o ${winhelpers_dir}/component.dll
         DEPENDS ${winhelpers_src}/component.cpp ${winhelpers_src}/callrecord.h
         COMMENT "Cross-compiling the command tests' component.dll")
+    # Starts a silent setup in a console of its own and presses Ctrl+C once it installs files.
+    add_custom_command(OUTPUT ${winhelpers_dir}/pressctrlc.exe
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -municode
+                ${winhelpers_src}/pressctrlc.cpp -o ${winhelpers_dir}/pressctrlc.exe
+        DEPENDS ${winhelpers_src}/pressctrlc.cpp
+        COMMENT "Cross-compiling the install tests' pressctrlc.exe")
     add_custom_target(vexor_test_winhelpers
-        DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll)
+        DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll
+                ${winhelpers_dir}/pressctrlc.exe)
 
     vexor_add_test(NAME tst_setupcommands SOURCES tst_setupcommands.cpp installfixture.h
         LIBS vexor_platform vexor_project Qt6::Core)
@@ -51,4 +59,13 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
     add_dependencies(tst_setupcommands vexor-build vexorsetup-default vexorsetup_runtime
         vexor_test_winhelpers)
     set_tests_properties(tst_setupcommands PROPERTIES TIMEOUT 600)
+
+    # Volumes, updates, installing again, the replace options and cancelling, under wine.
+    vexor_add_test(NAME tst_setupupdate SOURCES tst_setupupdate.cpp installfixture.h
+        LIBS vexor_platform vexor_project Qt6::Core)
+    target_compile_definitions(tst_setupupdate PRIVATE
+        VEXOR_PRESS_CTRL_C="${winhelpers_dir}/pressctrlc.exe")
+    add_dependencies(tst_setupupdate vexor-build vexorsetup-default vexorsetup_runtime
+        vexor_test_winhelpers)
+    set_tests_properties(tst_setupupdate PROPERTIES TIMEOUT 900)
 endif()

@@ -410,6 +410,42 @@ private slots:
         QCOMPARE(p.UninstallEntry(0).has_value(), made);
     }
 
+    // An update package and the key through which it finds the installed product.
+    void findsTheInstalledProductsKey_data() {
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<bool>("patch");
+        QTest::addColumn<QString>("key");
+        const QString key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{AB}";
+        QTest::newRow("update") << QByteArray("PROJECT_ID={AB}\r\nIsPatch=True\r\n") << true << key;
+        QTest::newRow("full setup")
+            << QByteArray("PROJECT_ID={AB}\r\nIsPatch=False\r\n") << false << key;
+        QTest::newRow("not said") << QByteArray("PROJECT_ID={AB}\r\n") << false << key;
+        QTest::newRow("any case, blanks")
+            << QByteArray("PROJECT_ID={AB}\r\nIsPatch= tRUE\r\n") << true << key;
+        QTest::newRow("a number") << QByteArray("PROJECT_ID={AB}\r\nIsPatch=-1\r\n") << true << key;
+        QTest::newRow("zero") << QByteArray("PROJECT_ID={AB}\r\nIsPatch=0\r\n") << false << key;
+        QTest::newRow("not a boolean")
+            << QByteArray("PROJECT_ID={AB}\r\nIsPatch=yes\r\n") << false << key;
+        QTest::newRow("update without uninstall")
+            << QByteArray("PROJECT_ID={AB}\r\nUninstall=False\r\nIsPatch=True\r\n") << true << key;
+        QTest::newRow("no id") << QByteArray("IsPatch=True\r\n") << true << QString();
+        QTest::newRow("id with a backslash")
+            << QByteArray("PROJECT_ID=a\\b\r\nIsPatch=True\r\n") << true << QString();
+    }
+    void findsTheInstalledProductsKey() {
+        QFETCH(QByteArray, summary);
+        QFETCH(bool, patch);
+        QFETCH(QString, key);
+        TContainerHeader h;
+        h.summary = summary.toStdString();
+        TInstallPlanner p(h, decodeUtf8);
+        QCOMPARE(p.IsPatch(), patch);
+        QCOMPARE(q(p.UninstallKey()), key);
+        p.SetFolder(u"<INSTALL>", u"D:\\Apps\\A");
+        if (const std::optional<TPlanRegistryKey> entry = p.UninstallEntry(0))
+            QCOMPARE(q(entry->key), key);
+    }
+
     // The texts of the project, the folder, the uninstall commands, the icon and the size.
     void fillsTheUninstallEntry() {
         TContainerHeader h;

@@ -183,11 +183,79 @@ private slots:
         } catch (const EReaderError& e) {
             QCOMPARE(e.kind(), TReaderErrorKind::MissingVolume);
             QCOMPARE(QString::fromUtf8(e.what()), "文件" + dir.filePath(reported) + "不存在");
+            QCOMPARE(QString::fromStdString(e.path()), dir.filePath(reported));
         }
         // What lies before the gap is still readable.
         reader.Seek(5);
         QCOMPARE(reader.Read(buffer.data(), 100), std::size_t(100));
         QVERIFY(buffer.left(100) == logical.mid(5, 100));
+    }
+
+    // Volumes moved out of their Disk folders: the locator is asked for the first one it misses
+    // (by the place it was expected), a path that is not a file is asked about again, and the
+    // volumes after a located one are looked for beside it. An empty answer keeps the error.
+    void asksTheLocatorForMissingVolumes_data() {
+        QTest::addColumn<QStringList>("moved");   // volumes moved into the folder "moved"
+        QTest::addColumn<QStringList>("answers"); // the locator's answers, in order
+        QTest::addColumn<QStringList>("asked");   // what it was asked about
+        QTest::addColumn<QStringList>("paths");   // volumes 1-4 as read; empty: not readable
+        const QStringList twoMoved{"Disk3/Setup.T02", "Disk4/Setup.T03"};
+        QTest::newRow("located, its successor beside it")
+            << twoMoved << QStringList{"moved/Setup.T02"} << QStringList{"Disk3/Setup.T02"}
+            << QStringList{"Disk2/Setup.T01", "moved/Setup.T02", "moved/Setup.T03",
+                           "Disk5/Setup.T04"};
+        QTest::newRow("the Disk folders come first")
+            << QStringList{"Disk3/Setup.T02"} << QStringList{"moved/Setup.T02"}
+            << QStringList{"Disk3/Setup.T02"}
+            << QStringList{"Disk2/Setup.T01", "moved/Setup.T02", "Disk4/Setup.T03",
+                           "Disk5/Setup.T04"};
+        QTest::newRow("asked again after a path that is no file")
+            << twoMoved << QStringList{"nowhere/Setup.T02", "moved/Setup.T02"}
+            << QStringList{"Disk3/Setup.T02", "nowhere/Setup.T02"}
+            << QStringList{"Disk2/Setup.T01", "moved/Setup.T02", "moved/Setup.T03",
+                           "Disk5/Setup.T04"};
+        QTest::newRow("given up") << twoMoved << QStringList{"nowhere/Setup.T02", ""}
+                                  << QStringList{"Disk3/Setup.T02", "nowhere/Setup.T02"}
+                                  << QStringList{};
+    }
+
+    void asksTheLocatorForMissingVolumes() {
+        QFETCH(QStringList, moved);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, paths);
+        QTemporaryDir dir;
+        const QByteArray logical = pattern(4321);
+        const QString first = writeVolumes(dir.path(), logical, 10, 1000, Layout::DiskFolders);
+        QVERIFY(QDir().mkpath(dir.filePath("moved")));
+        for (const QString& volume : moved)
+            QVERIFY(QFile::rename(dir.filePath(volume),
+                                  dir.filePath("moved/" + QFileInfo(volume).fileName())));
+
+        QStringList calls;
+        TVolumeReader reader(first.toStdString(), [&](const std::string& missing) {
+            calls << QDir(dir.path()).relativeFilePath(QString::fromStdString(missing));
+            const QString answer = answers.value(calls.size() - 1);
+            return answer.isEmpty() ? std::string() : dir.filePath(answer).toStdString();
+        });
+        QByteArray got(logical.size(), '\0');
+        try {
+            QCOMPARE(reader.Read(got.data(), std::size_t(got.size())), std::size_t(got.size()));
+            QVERIFY(!paths.isEmpty());
+            QVERIFY(got == logical);
+        } catch (const EReaderError& e) {
+            QVERIFY2(paths.isEmpty(), e.what());
+            QCOMPARE(e.kind(), TReaderErrorKind::MissingVolume);
+            QCOMPARE(QString::fromStdString(e.path()), dir.filePath("Disk3/Setup.T02"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     "文件" + dir.filePath("Disk3/Setup.T02") + "不存在");
+        }
+        QCOMPARE(calls, asked);
+        QStringList found;
+        for (int i = 1; i < reader.VolumesFound(); ++i)
+            found
+                << QDir(dir.path()).relativeFilePath(QString::fromStdString(reader.VolumePath(i)));
+        QCOMPARE(found, paths.isEmpty() ? QStringList{"Disk2/Setup.T01"} : paths);
     }
 
     void missingFirstVolume() {

@@ -321,16 +321,39 @@ TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const
     return k;
 }
 
+// Read the way the editor reads the parameter: "True" in any case, or a number other than 0.
+bool TInstallPlanner::IsPatch() const {
+    std::string text = narrow(SummaryValue("IsPatch"));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    while (!text.empty() && blank(text.front()))
+        text.erase(0, 1);
+    std::string lower;
+    for (char c : text)
+        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "true")
+        return true;
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && end == text.c_str() + text.size() && n != 0;
+}
+
+std::u16string TInstallPlanner::UninstallKey() const {
+    const std::u16string id = SummaryValue("PROJECT_ID");
+    if (id.empty() || id.find(u'\\') != std::u16string::npos)
+        return {};
+    return u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id;
+}
+
 std::optional<TPlanRegistryKey>
 TInstallPlanner::UninstallEntry(std::uint64_t installedBytes) const {
     const std::u16string allowed = SummaryValue("Uninstall");
-    const std::u16string id = SummaryValue("PROJECT_ID");
-    if (allowed == u"False" || allowed == u"false" || allowed == u"FALSE" || id.empty() ||
-        id.find(u'\\') != std::u16string::npos)
+    if (allowed == u"False" || allowed == u"false" || allowed == u"FALSE" || UninstallKey().empty())
         return std::nullopt;
     TPlanRegistryKey k;
     k.root = "HKEY_LOCAL_MACHINE";
-    k.key = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id;
+    k.key = UninstallKey();
     const std::u16string folder = Expand(u"<INSTALL>");
     const std::u16string uninstaller = folder + u"\\Uninstall.exe";
     const auto text = [&k](std::u16string name, const std::u16string& value) {

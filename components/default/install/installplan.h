@@ -124,10 +124,16 @@ public:
     TPlanShortcut Shortcut(const TContainerRecord& record) const;
     TPlanRegistryKey Registry(const TContainerRecord& record) const;
 
-    // The Add/Remove Programs entry, key "Uninstall\<PROJECT_ID>" below
-    // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion (docs/install.md), for an
-    // installation of `installedBytes` bytes into the "<INSTALL>" folder. None when the project
-    // does not allow uninstall (Uninstall=False) or its PROJECT_ID is empty or holds a "\".
+    // An update package (IsPatch=True): it installs into the installation of its PROJECT_ID.
+    bool IsPatch() const;
+    // The key of the Add/Remove Programs entry below HKEY_LOCAL_MACHINE,
+    // "Software\Microsoft\Windows\CurrentVersion\Uninstall\<PROJECT_ID>"; through its
+    // InstallLocation an update or a second install finds the installed product. Empty when the
+    // PROJECT_ID is empty or holds a "\".
+    std::u16string UninstallKey() const;
+    // The Add/Remove Programs entry (docs/install.md), key UninstallKey(), for an installation
+    // of `installedBytes` bytes into the "<INSTALL>" folder. None when the project does not
+    // allow uninstall (Uninstall=False) or has no UninstallKey().
     std::optional<TPlanRegistryKey> UninstallEntry(std::uint64_t installedBytes) const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // What went wrong, so that a caller (or a test) can tell the failures apart without parsing the
 // message.
@@ -23,10 +24,13 @@ enum class TReaderErrorKind {
 
 class EReaderError : public std::runtime_error {
 public:
-    EReaderError(TReaderErrorKind kind, const std::string& message)
-        : std::runtime_error(message), m_kind(kind) {}
+    EReaderError(TReaderErrorKind kind, const std::string& message, std::string path = {})
+        : std::runtime_error(message), m_kind(kind), m_path(std::move(path)) {}
     TReaderErrorKind kind() const { return m_kind; }
+    // MissingVolume: the path of the volume that is not found (UTF-8).
+    const std::string& path() const { return m_path; }
 
 private:
     TReaderErrorKind m_kind;
+    std::string m_path;
 };

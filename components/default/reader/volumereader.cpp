@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -81,9 +82,11 @@ std::string TVolumeReader::SideVolumePath(const std::string& volume0Path, int in
     return volume0Path.substr(0, nameStart) + volumeFileName(volume0Path.substr(nameStart), index);
 }
 
-TVolumeReader::TVolumeReader(const std::string& volume0Path) {
+TVolumeReader::TVolumeReader(const std::string& volume0Path, TVolumeLocator locate)
+    : m_locate(std::move(locate)) {
     if (!isFile(volume0Path))
-        throw EReaderError(TReaderErrorKind::MissingVolume, "文件" + volume0Path + "不存在");
+        throw EReaderError(TReaderErrorKind::MissingVolume, "文件" + volume0Path + "不存在",
+                           volume0Path);
     const std::uint64_t size = fileSize(volume0Path);
     if (size < std::uint64_t(VolumeFormat::TrailerSize))
         throw EReaderError(TReaderErrorKind::BadTrailer,
@@ -164,17 +167,34 @@ void TVolumeReader::addNextVolume() {
     const int index = int(m_volumes.size());
     const std::string& volume0 = m_volumes[0].path;
     const std::string disk = DiskVolumePath(volume0, index);
-    const std::string side = SideVolumePath(volume0, index);
+    const std::string expected = disk.empty() ? SideVolumePath(volume0, index) : disk;
+    // Beside volume 0; after a volume the locator gave, beside that one too.
+    std::vector<std::string> places{disk, SideVolumePath(volume0, index)};
+    if (m_volumes.back().located) {
+        const std::string previous = m_volumes.back().path;
+        places.push_back(DiskVolumePath(previous, index));
+        places.push_back(SideVolumePath(previous, index));
+    }
     std::string path;
-    if (!disk.empty() && isFile(disk))
-        path = disk;
-    else if (isFile(side))
-        path = side;
-    else
-        throw EReaderError(TReaderErrorKind::MissingVolume,
-                           "文件" + (disk.empty() ? side : disk) + "不存在");
+    bool located = false;
+    for (const std::string& place : places)
+        if (path.empty() && !place.empty() && isFile(place))
+            path = place;
+    for (std::string missing = expected; path.empty() && m_locate;) {
+        std::string other = m_locate(missing);
+        if (other.empty())
+            break;
+        if (isFile(other)) {
+            path = std::move(other);
+            located = true;
+        } else {
+            missing = std::move(other);
+        }
+    }
+    if (path.empty())
+        throw EReaderError(TReaderErrorKind::MissingVolume, "文件" + expected + "不存在", expected);
     const TVolume& last = m_volumes.back();
-    m_volumes.push_back({path, last.start + last.length, fileSize(path)});
+    m_volumes.push_back({path, last.start + last.length, fileSize(path), located});
 }
 
 void TVolumeReader::open(std::size_t index) {

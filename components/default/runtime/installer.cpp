@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -37,6 +39,23 @@ std::wstring parentOf(const std::wstring& path) {
 
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring withoutTrailingSlash(std::wstring path) {
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+        path.pop_back();
+    return path;
+}
+
+// Paths and registry names compare without regard to case.
+std::wstring upper(std::wstring text) {
+    if (!text.empty())
+        CharUpperBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
+bool sameFolder(const std::wstring& a, const std::wstring& b) {
+    return upper(withoutTrailingSlash(a)) == upper(withoutTrailingSlash(b));
 }
 
 // The special folders behind the path macros (docs/install.md).
@@ -114,6 +133,11 @@ private:
     void registry(const TPlanRegistryKey& k);
     bool tryMoveAside(const std::wstring& path, std::wstring& backup, DWORD& error);
     std::wstring moveAside(const std::wstring& path);
+    TVolumeLocator locator();
+    void chooseFolder(const TInstallPlanner& planner);
+    void takeOverPreviousFolder();
+    std::vector<TLogEntry> installLogEntries() const;
+    std::uint64_t installedBytes(std::uint32_t imageSize) const;
     void writeUninstaller(std::uint32_t imageSize);
     void writeInstallLog();
     void rollback();
@@ -124,11 +148,15 @@ private:
     TInstallObserver& m_observer;
     TProgressLog& m_log;
     std::wstring m_installFolder;
+    // The folder of the installed product when this install goes elsewhere: its install log
+    // is taken over (docs/install.md, "Installing again").
+    std::wstring m_previousFolder;
+    std::vector<TLogEntry> m_previousEntries;
+    std::map<std::string, std::string> m_located; // volumes the observer located, by the missing
     std::vector<TChange> m_changes;
     bool m_restart = false;
     bool m_fileTypes = false; // a file type key changed: the shell is told at the end
     int m_temp = 0;
-    std::uint64_t m_bytes = 0; // written into place, for the Add/Remove entry's size
     std::uint64_t m_done = 0;  // content bytes handled, for the progress
     std::uint64_t m_total = 0; // content bytes of the chosen packages
 };
@@ -240,7 +268,6 @@ void TInstaller::file(const TPlanFile& f, TContainerReader& reader) {
                 code = GetLastError();
                 break;
             }
-            m_bytes += n;
             m_done += n;
             m_observer.Progress(m_done, m_total);
             if (m_observer.CancelRequested()) {
@@ -455,22 +482,49 @@ void TInstaller::writeUninstaller(std::uint32_t imageSize) {
         failWin32(L"cannot write " + path, err);
 }
 
+// The install log after this install: the taken-over log of the previous folder, the log that
+// was in the installation folder, then what this install made; each entry once.
+std::vector<TLogEntry> TInstaller::installLogEntries() const {
+    std::vector<TLogEntry> entries;
+    std::set<std::wstring> seen;
+    const auto add = [&](const TLogEntry& e) {
+        // A command is the same command when its whole line is; anything else by what it names.
+        const std::wstring key =
+            e.kind == TLogKind::Command
+                ? FromUtf8(FormatLogEntry(e))
+                : std::to_wstring(int(e.kind)) + L"\t" + upper(e.root) + L"\t" + upper(e.path) +
+                      L"\t" + upper(e.name);
+        if (seen.insert(key).second)
+            entries.push_back(e);
+    };
+    for (const TLogEntry& e : m_previousEntries)
+        add(e);
+    std::vector<TLogEntry> earlier;
+    ReadInstallLog(m_installFolder + L"\\" + InstallLogName, earlier);
+    for (const TLogEntry& e : earlier)
+        add(e);
+    for (const TChange& c : m_changes)
+        if (c.logged)
+            add(c.entry);
+    return entries;
+}
+
+// The size of the installation: the files its log lists, as they are now, and the uninstaller.
+std::uint64_t TInstaller::installedBytes(std::uint32_t imageSize) const {
+    std::uint64_t bytes = imageSize;
+    for (const TLogEntry& e : installLogEntries()) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (e.kind == TLogKind::File &&
+            GetFileAttributesExW(e.path.c_str(), GetFileExInfoStandard, &data))
+            bytes += std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    }
+    return bytes;
+}
+
 void TInstaller::writeInstallLog() {
     const std::wstring path = m_installFolder + L"\\" + InstallLogName;
     // Installing again keeps what the earlier install made.
-    std::vector<TLogEntry> entries;
-    ReadInstallLog(path, entries);
-    for (const TChange& c : m_changes) {
-        if (!c.logged)
-            continue;
-        // Installing again: a before-uninstall command already listed is not listed twice.
-        const std::string line = FormatLogEntry(c.entry);
-        if (c.entry.kind == TLogKind::Command &&
-            std::any_of(entries.begin(), entries.end(),
-                        [&](const TLogEntry& e) { return FormatLogEntry(e) == line; }))
-            continue;
-        entries.push_back(c.entry);
-    }
+    const std::vector<TLogEntry> entries = installLogEntries();
     TChange self;
     self.entry.kind = TLogKind::File;
     self.entry.path = path;
@@ -535,8 +589,8 @@ void TInstaller::commit() {
 
 // Reads the whole setup once before anything is changed: refuses one with records this runtime
 // cannot install, and learns the content sizes for the progress.
-TContainerScan scanSetup(const std::wstring& setup) {
-    TVolumeReader volumes(ToUtf8(setup));
+TContainerScan scanSetup(const std::wstring& setup, TVolumeLocator locate) {
+    TVolumeReader volumes(ToUtf8(setup), std::move(locate));
     TContainerReader reader(volumes);
     TContainerScan scan = ScanContainer(reader);
     if (scan.unhandled.empty())
@@ -549,10 +603,80 @@ TContainerScan scanSetup(const std::wstring& setup) {
                           list};
 }
 
+// A later volume that is not found is asked for through the observer, once for both readings.
+TVolumeLocator TInstaller::locator() {
+    return [this](const std::string& missing) {
+        const auto known = m_located.find(missing);
+        if (known != m_located.end())
+            return known->second;
+        const std::string path = ToUtf8(m_observer.LocateVolume(FromUtf8(missing)));
+        if (!path.empty())
+            m_located[missing] = path;
+        return path;
+    };
+}
+
+// The installation folder: an update's is that of the installed product; any other install
+// goes to /D= (or the folder the pages chose), else where the product is installed, else to the
+// default folder.
+void TInstaller::chooseFolder(const TInstallPlanner& planner) {
+    const std::wstring installed = InstalledFolder(planner.UninstallKey());
+    if (planner.IsPatch()) {
+        if (installed.empty())
+            throw EInstallFailure{
+                L"this is an update of " + Wide(planner.SummaryValue("ProductName")) +
+                L", which is not installed (no Add/Remove Programs entry HKEY_LOCAL_MACHINE\\" +
+                Wide(planner.UninstallKey()) +
+                L" with an existing InstallLocation); nothing was changed"};
+        if (!m_request.folder.empty())
+            m_log.Line(L"/D= is ignored: an update installs into the existing installation");
+        m_installFolder = installed;
+        m_log.Line(L"Updating the installation in " + installed);
+        return;
+    }
+    if (!m_request.folder.empty())
+        m_installFolder = m_request.folder;
+    else if (!installed.empty())
+        m_installFolder = installed;
+    else
+        m_installFolder = Wide(planner.DefaultInstallFolder());
+    m_installFolder = withoutTrailingSlash(m_installFolder);
+    if (m_installFolder.empty() || m_installFolder.find(L'<') != std::wstring::npos)
+        throw EInstallFailure{L"no installation folder: " + m_installFolder};
+    if (installed.empty())
+        return;
+    if (sameFolder(installed, m_installFolder)) {
+        m_log.Line(L"Installed before in " + installed + L": updating it");
+    } else {
+        m_previousFolder = installed;
+        m_log.Line(L"Installed before in " + installed + L": its install log moves to " +
+                   m_installFolder);
+    }
+}
+
+// The previous folder's install log becomes part of this installation's, so that one uninstall
+// removes both; its log and uninstaller go (put back by a rollback).
+void TInstaller::takeOverPreviousFolder() {
+    if (m_previousFolder.empty())
+        return;
+    ReadInstallLog(m_previousFolder + L"\\" + InstallLogName, m_previousEntries);
+    for (const wchar_t* name : {InstallLogName, UninstallerName}) {
+        const std::wstring path = m_previousFolder + L"\\" + name;
+        if (!exists(path))
+            continue;
+        TChange c;
+        c.entry.kind = TLogKind::File;
+        c.entry.path = path;
+        c.logged = false;
+        c.backup = moveAside(path);
+        m_changes.push_back(std::move(c));
+    }
+}
+
 void TInstaller::install() {
-    const TContainerScan scan = scanSetup(m_setup);
+    const TContainerScan scan = scanSetup(m_setup, locator());
     checkCancel();
-    TVolumeReader volumes(ToUtf8(m_setup));
+    TVolumeReader volumes(ToUtf8(m_setup), locator());
     TContainerReader reader(volumes);
     const UINT codePage = reader.CodePage(); // the build's code page; 936 when not recorded
     TInstallPlanner planner(reader.Header(), [codePage](std::string_view bytes) {
@@ -564,13 +688,7 @@ void TInstaller::install() {
     for (const auto& [package, bytes] : scan.contentBytes)
         if (planner.IsChosen(package))
             m_total += bytes;
-    m_installFolder =
-        m_request.folder.empty() ? Wide(planner.DefaultInstallFolder()) : m_request.folder;
-    while (m_installFolder.size() > 3 &&
-           (m_installFolder.back() == L'\\' || m_installFolder.back() == L'/'))
-        m_installFolder.pop_back();
-    if (m_installFolder.empty() || m_installFolder.find(L'<') != std::wstring::npos)
-        throw EInstallFailure{L"no installation folder: " + m_installFolder};
+    chooseFolder(planner);
     planner.SetFolder(u"<INSTALL>", Utf16(m_installFolder));
     m_log.Line(L"Installing " + Wide(planner.SummaryValue("ProductName")) + L" into " +
                m_installFolder);
@@ -640,8 +758,9 @@ void TInstaller::install() {
     });
     // The Add/Remove Programs entry, when the project allows uninstall; its values are logged
     // like those of any registry record, so the uninstall removes it.
-    m_bytes += volumes.DataStart();
-    if (const std::optional<TPlanRegistryKey> entry = planner.UninstallEntry(m_bytes))
+    takeOverPreviousFolder();
+    if (const std::optional<TPlanRegistryKey> entry =
+            planner.UninstallEntry(installedBytes(volumes.DataStart())))
         registry(*entry);
     writeUninstaller(volumes.DataStart());
     for (const TPlanCommand& command : commands.Stage(TCommandStage::BeforeUninstall)) {
@@ -668,7 +787,9 @@ int TInstaller::Run() {
         rollback();
         return SetupExit::Failed;
     } catch (const EReaderError& e) {
-        m_log.Error(FromUtf8(e.what()));
+        m_log.Error(e.kind() == TReaderErrorKind::MissingVolume
+                        ? L"cannot find the setup volume " + FromUtf8(e.path())
+                        : FromUtf8(e.what()));
         rollback();
         return SetupExit::Failed;
     } catch (const std::exception& e) {
@@ -714,6 +835,31 @@ bool removeFolder(const TLogEntry& e) {
 }
 
 } // namespace
+
+std::wstring InstalledFolder(const std::u16string& uninstallKey) {
+    if (uninstallKey.empty())
+        return {};
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(uninstallKey).c_str(), 0, KEY_READ, &h) !=
+        ERROR_SUCCESS)
+        return {};
+    DWORD type = 0, size = 0;
+    std::wstring folder;
+    if (RegQueryValueExW(h, L"InstallLocation", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size >= sizeof(wchar_t)) {
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+        if (RegQueryValueExW(h, L"InstallLocation", nullptr, &type,
+                             reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS)
+            folder = buffer.data();
+    }
+    RegCloseKey(h);
+    folder = withoutTrailingSlash(folder);
+    const DWORD attributes =
+        folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return folder;
+}
 
 int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -20,8 +20,8 @@ constexpr int Restart = 3;   // installed; a file in use is replaced at the next
 } // namespace SetupExit
 
 struct TInstallRequest {
-    std::wstring setupPath;                 // volume 0 of the setup
-    std::wstring folder;                    // installation folder; empty: the default one
+    std::wstring setupPath; // volume 0 of the setup
+    std::wstring folder;    // installation folder; empty: the default one (see InstalledFolder)
     std::optional<std::vector<int>> chosen; // packages asked for; none: the default packages
 };
 
@@ -53,6 +53,12 @@ public:
 };
 
 class TProgressLog;
+
+// The folder of the installed product whose Add/Remove Programs entry is `uninstallKey` (below
+// HKEY_LOCAL_MACHINE, TInstallPlanner::UninstallKey()): its InstallLocation when that folder
+// exists; empty when the product is not installed. An update installs there; so does installing
+// again when no other folder is asked for.
+std::wstring InstalledFolder(const std::u16string& uninstallKey);
 
 // Installs the chosen packages of the setup; one of the SetupExit codes.
 int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log);
