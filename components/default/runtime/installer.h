@@ -53,9 +53,13 @@ public:
 };
 
 class TProgressLog;
+class TInstallPlanner;
 
 // Installs the chosen packages of the setup; one of the SetupExit codes.
 int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log);
+// Gives the planner the real folders of the path macros on this machine, as the install does
+// ("<PROGRAM_FILES>", "<TEMP>", "<SETUP_SOURCE>" of the setup at `setupPath`, ...).
+void SetSpecialFolders(TInstallPlanner& planner, const std::wstring& setupPath);
 
 // Setup.exe /S: installs the default packages of the setup at `setupPath`.
 int RunSilentInstall(const TSetupOptions& options, const std::wstring& setupPath);
