@@ -8,7 +8,7 @@
 //   next, back, cancel, browse   press the button (the uninstaller: ok, cancel)
 //   ok               press the uninstaller's first button (Uninstall, later Close)
 //   accept           choose "I accept" on the licence page
-//   enabled:BUTTON, disabled:BUTTON   check the state of next, back or cancel
+//   enabled:BUTTON, disabled:BUTTON   wait until next, back or cancel is in that state
 //   folder:PATH      type PATH into the folder field
 //   count:N          the package tree shows N items
 //   box:I:S          item I of the package tree (display order, from 0) has box S: 1 off,
@@ -16,11 +16,13 @@
 //   toggle:I         select item I of the package tree and press the space key
 //   asked            wait for a message box of the setup (a question), leaving it open
 //   question:ANSWER  wait for a message box of the setup and answer it: yes, no, ok, cancel
+//   open:PATH        wait for the setup's file dialog, type PATH as the file name and press Open
 //   uninstall:STATE  wait until the uninstaller's window is in STATE: asking, removing, done
 //   sleep:MS         wait MS milliseconds
 #include "resource.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -80,7 +82,7 @@ HWND visiblePage(HWND frame) {
 }
 
 int pageId(const std::wstring& name) {
-    const wchar_t* names[] = {L"welcome", L"licence", L"folder", L"packages",
+    const wchar_t* names[] = {L"welcome", L"licence",  L"folder", L"packages",
                               L"ready",   L"progress", L"finish"};
     for (int i = 0; i < 7; ++i)
         if (name == names[i])
@@ -100,10 +102,10 @@ int buttonId(const std::wstring& name) {
     return 0;
 }
 
-// Presses a button the way a click does: its parent gets BN_CLICKED.
+// Presses a button the way a click does, once it is enabled: its parent gets BN_CLICKED.
 bool press(HWND parent, int id) {
     HWND button = GetDlgItem(parent, id);
-    if (!button || !IsWindowEnabled(button))
+    if (!button || !waitFor([&] { return IsWindowEnabled(button) != FALSE; }))
         return false;
     return PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
 }
@@ -191,7 +193,9 @@ bool step(const std::wstring& s) {
     if (verb == L"enabled" || verb == L"disabled") {
         HWND frame = wizard();
         HWND button = frame ? GetDlgItem(frame, buttonId(arg)) : nullptr;
-        return button && bool(IsWindowEnabled(button)) == (verb == L"enabled");
+        // Waits: the step before may have posted what changes it.
+        return button &&
+               waitFor([&] { return bool(IsWindowEnabled(button)) == (verb == L"enabled"); });
     }
     if (verb == L"accept") {
         HWND page = pageOf(IDD_PAGE_LICENCE);
@@ -246,6 +250,19 @@ bool step(const std::wstring& s) {
             return false;
         return PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                             LPARAM(GetDlgItem(box, answer)));
+    }
+    if (verb == L"open") {
+        // The file name field of the common file dialog (cmb13, or edt1 in the old style).
+        HWND dialog = nullptr;
+        if (!waitFor([&] {
+                dialog = messageBox();
+                return dialog && (GetDlgItem(dialog, 0x47c) || GetDlgItem(dialog, 0x480));
+            }))
+            return false;
+        const int field = GetDlgItem(dialog, 0x47c) ? 0x47c : 0x480;
+        return SetDlgItemTextW(dialog, field, arg.c_str()) &&
+               PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                            LPARAM(GetDlgItem(dialog, IDOK)));
     }
     if (verb == L"uninstall") {
         const int state = arg == L"asking" ? 1 : arg == L"removing" ? 2 : arg == L"done" ? 3 : 0;

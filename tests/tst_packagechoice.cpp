@@ -12,7 +12,8 @@ std::u16string decodeUtf8(std::string_view text) {
 }
 
 // A fixed, shown package with an optional child on by default, one off by default with a child
-// on by default, a hidden child with a shown child of its own, and a hidden top-level package.
+// on by default, a hidden child (on) with a shown child of its own, and a hidden top-level
+// package.
 TContainerHeader header() {
     TContainerHeader h;
     h.packageList = "ID=1\tPARENT_ID=0\tNAME=Program\tLANGUAGE=\tVISIBLE=True\tDEFAULT=True\t"
@@ -74,7 +75,7 @@ private slots:
     void showsTheVisiblePackages() {
         TFixture f;
         QCOMPARE(shown(f.choice), QStringList({"1:-1:on:fixed", "2:0:on:free", "3:0:off:free",
-                                               "4:2:off:fixed", "6:0:off:fixed"}));
+                                               "4:2:off:fixed", "6:0:off:free"}));
         QVERIFY(f.choice.AnyVisible());
         const std::vector<TShownPackage> packages = f.choice.Shown();
         QCOMPARE(packages[1].name, std::string("Docs"));
@@ -89,27 +90,33 @@ private slots:
         QTest::addColumn<QList<int>>("chosen");
         QTest::newRow("nothing") << QList<int>{} << QList<bool>{}
                                  << QStringList{"1:-1:on:fixed", "2:0:on:free", "3:0:off:free",
-                                                "4:2:off:fixed", "6:0:off:fixed"}
+                                                "4:2:off:fixed", "6:0:off:free"}
                                  << QList<int>{1, 2, 5, 7};
         QTest::newRow("docs off") << QList<int>{2} << QList<bool>{true}
                                   << QStringList{"1:-1:on:fixed", "2:0:off:free", "3:0:off:free",
-                                                 "4:2:off:fixed", "6:0:off:fixed"}
+                                                 "4:2:off:fixed", "6:0:off:free"}
                                   << QList<int>{1, 5, 7};
         // Turning the parent on frees its child, which comes with its default.
         QTest::newRow("samples on") << QList<int>{3} << QList<bool>{true}
-                                    << QStringList{"1:-1:on:fixed", "2:0:on:free",
-                                                   "3:0:on:free", "4:2:on:free", "6:0:off:fixed"}
+                                    << QStringList{"1:-1:on:fixed", "2:0:on:free", "3:0:on:free",
+                                                   "4:2:on:free", "6:0:off:free"}
                                     << QList<int>{1, 2, 3, 4, 5, 7};
         QTest::newRow("fixed, hidden, unknown, child of an unchosen one")
-            << QList<int>{1, 5, 7, 99, 4, 6} << QList<bool>{false, false, false, false, false, false}
+            << QList<int>{1, 5, 7, 99, 4} << QList<bool>{false, false, false, false, false}
             << QStringList{"1:-1:on:fixed", "2:0:on:free", "3:0:off:free", "4:2:off:fixed",
-                           "6:0:off:fixed"}
+                           "6:0:off:free"}
             << QList<int>{1, 2, 5, 7};
+        // Below a hidden package that is on: the user decides.
+        QTest::newRow("below a hidden package")
+            << QList<int>{6} << QList<bool>{true}
+            << QStringList{"1:-1:on:fixed", "2:0:on:free", "3:0:off:free", "4:2:off:fixed",
+                           "6:0:on:free"}
+            << QList<int>{1, 2, 5, 6, 7};
         // The child's own wish stays while its parent is off.
         QTest::newRow("child off, parent off and on again")
             << QList<int>{3, 4, 3, 3} << QList<bool>{true, true, true, true}
             << QStringList{"1:-1:on:fixed", "2:0:on:free", "3:0:on:free", "4:2:off:free",
-                           "6:0:off:fixed"}
+                           "6:0:off:free"}
             << QList<int>{1, 2, 3, 5, 7};
     }
 
@@ -136,9 +143,10 @@ private slots:
 
     void wantedStartsWithTheDefaults() {
         TFixture f;
-        QCOMPARE(wanted(f.choice), QList<int>({1, 2, 5, 7}));
+        // Sample data's default counts once Samples is on.
+        QCOMPARE(wanted(f.choice), QList<int>({1, 2, 4, 5, 7}));
         QVERIFY(f.choice.Toggle(3));
-        QCOMPARE(wanted(f.choice), QList<int>({1, 2, 3, 5, 7}));
+        QCOMPARE(wanted(f.choice), QList<int>({1, 2, 3, 4, 5, 7}));
     }
 
     // The folders of the chosen packages, package 0 included.
@@ -188,8 +196,8 @@ private slots:
         QFETCH(QByteArray, list);
         QFETCH(QString, sizes);
         QStringList actual;
-        for (const auto& [id, bytes] : ParseFolderSizes(std::string_view(list.constData(),
-                                                                         std::size_t(list.size()))))
+        for (const auto& [id, bytes] :
+             ParseFolderSizes(std::string_view(list.constData(), std::size_t(list.size()))))
             actual << QStringLiteral("%1=%2").arg(id).arg(bytes);
         QCOMPARE(actual.join(' '), sizes);
     }

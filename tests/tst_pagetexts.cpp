@@ -4,9 +4,9 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <QSet>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -53,19 +53,24 @@ private slots:
     void fillText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("filled");
-        QTest::newRow("every occurrence") << "{product} and {product}" << "Hello and Hello";
-        QTest::newRow("two names") << "{size} of {product}" << "3 KB of Hello";
-        QTest::newRow("unknown stays") << "{folder} {product}" << "{folder} Hello";
-        QTest::newRow("a value holding its own name") << "{name}!" << "{name}x!";
-        QTest::newRow("macros stay") << "<PRODUCT_NAME> {product}" << "<PRODUCT_NAME> Hello";
+        QTest::newRow("every occurrence") << "{product} and {product}"
+                                          << "Hello and Hello";
+        QTest::newRow("two names") << "{size} of {product}"
+                                   << "3 KB of Hello";
+        QTest::newRow("unknown stays") << "{folder} {product}"
+                                       << "{folder} Hello";
+        QTest::newRow("a value holding its own name") << "{name}!"
+                                                      << "{name}x!";
+        QTest::newRow("macros stay") << "<PRODUCT_NAME> {product}"
+                                     << "<PRODUCT_NAME> Hello";
     }
 
     void fillText() {
         QFETCH(QString, text);
         QFETCH(QString, filled);
-        const std::wstring out = FillText(
-            text.toStdWString(),
-            {{L"product", L"Hello"}, {L"size", L"3 KB"}, {L"name", L"{name}x"}});
+        const std::wstring out =
+            FillText(text.toStdWString(),
+                     {{L"product", L"Hello"}, {L"size", L"3 KB"}, {L"name", L"{name}x"}});
         QCOMPARE(q(out), filled);
     }
 

@@ -20,14 +20,19 @@ const QString kDriver = QStringLiteral(VEXOR_PAGEDRIVER);
 const QString kSuiteFolder = QStringLiteral("C:\\Pages Test\\Suite");
 const QString kCancelFolder = QStringLiteral("C:\\Pages Test\\Cancelled");
 
+// Steps of pagedriver.exe, written one after the other.
+QStringList stepsOf(const char* text) {
+    return QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts);
+}
+
 // The pages up to the ready page of the suite installed into `folder`, with the package tree's
 // check boxes as the example defines them (1 off, 2 on, 3 fixed off, 4 fixed on): Program
 // fixed on, Documentation on, Samples off, Sample data fixed off below it; Updater not shown.
 QStringList pagesToReady(const QString& folder) {
-    return {"page:welcome", "disabled:back", "next",
-            "page:licence", "disabled:next", "accept", "enabled:next", "next",
-            "page:folder",  "folder:" + folder, "next",
-            "page:packages", "count:4", "box:0:4", "box:1:2", "box:2:1", "box:3:3"};
+    return stepsOf("page:welcome disabled:back next page:licence disabled:next accept enabled:next "
+                   "next page:folder") +
+           QStringList{"folder:" + folder} +
+           stepsOf("next page:packages count:4 box:0:4 box:1:2 box:2:1 box:3:3");
 }
 
 QString quoted(const QString& argument) {
@@ -121,7 +126,11 @@ private slots:
         m_setup = m_dir.filePath("Suite.exe");
         const QString error = buildSetup(project, m_setup);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        // A fresh prefix, made before the first session: the setup and the driver start side by
+        // side.
         kPrefix.Reset();
+        kPrefix.Run({"wineboot", "-i"});
+        kPrefix.Wait();
     }
 
     // Every page, the licence accepted, another folder typed, the package choice changed: the
@@ -130,18 +139,18 @@ private slots:
         QStringList steps = pagesToReady(kSuiteFolder);
         // Posted keys are handled in order: once Documentation is off, the space key on the
         // fixed Program before it has been handled too, and left Program as it was.
-        steps << "toggle:0" << "toggle:1" << "box:1:1" << "box:0:4"
-              << "toggle:2" << "box:2:2" << "box:3:2" // Samples on frees Sample data, on
-              << "next" << "page:ready" << "next" << "page:finish" << "disabled:back" << "next";
+        steps += stepsOf("toggle:0 toggle:1 box:1:1 box:0:4");
+        // Samples on frees Sample data, which comes on with its default.
+        steps += stepsOf("toggle:2 box:2:2 box:3:2");
+        steps += stepsOf("next page:ready next page:finish disabled:back next");
         const TRun run = drive({m_setup}, steps);
         QVERIFY2(run.driver == 0, qPrintable(run.output));
         QCOMPARE(run.setup, 0);
         kPrefix.Wait();
         const QString root = kPrefix.DriveC(kSuiteFolder);
-        QCOMPARE(filesBelow(root),
-                 QStringList({"Install.log", "Uninstall.exe", "app.txt", "notes.txt",
-                              "samples/data/data.txt", "samples/sample1.txt",
-                              "updater/updater.txt"}));
+        QCOMPARE(filesBelow(root), QStringList({"Install.log", "Uninstall.exe", "app.txt",
+                                                "notes.txt", "samples/data/data.txt",
+                                                "samples/sample1.txt", "updater/updater.txt"}));
         QCOMPARE(contentOf(root + "/samples/sample1.txt"),
                  contentOf(VEXOR_SOURCE_DIR "/examples/suite/files/samples/sample1.txt"));
         QVERIFY(QFileInfo::exists(kPrefix.ProgramsFolder() + "/Hello Suite/Hello Suite.lnk"));
@@ -152,8 +161,8 @@ private slots:
         const QString root = kPrefix.DriveC(kSuiteFolder);
         if (!QFileInfo::exists(root + "/Uninstall.exe"))
             QSKIP("needs the installation of installsThroughEveryPage");
-        const TRun run = drive({root + "/Uninstall.exe"},
-                               {"uninstall:asking", "ok", "uninstall:done", "ok"});
+        const TRun run =
+            drive({root + "/Uninstall.exe"}, {"uninstall:asking", "ok", "uninstall:done", "ok"});
         QVERIFY2(run.driver == 0, qPrintable(run.output));
         QCOMPARE(run.setup, 0);
         kPrefix.Wait();
@@ -178,12 +187,16 @@ private slots:
                                  QFileDevice::FileModificationTime));
         mine.close();
         QStringList steps = pagesToReady(kCancelFolder);
-        steps << "next" << "page:ready" << "next" << "page:progress" << "question:cancel"
-              << "page:finish" << "next";
-        const TRun run = drive({m_setup}, steps);
+        steps += stepsOf("next page:ready next page:progress question:cancel page:finish next");
+        const TRun run = drive({m_setup, "/LOG=C:\\pages-cancel.log"}, steps);
         QVERIFY2(run.driver == 0, qPrintable(run.output));
         QCOMPARE(run.setup, 2);
         kPrefix.Wait();
+        // app.txt comes before notes.txt: it was written, and taken away again.
+        const QString log = QString::fromUtf8(contentOf(kPrefix.DriveC("C:\\pages-cancel.log")));
+        QVERIFY2(log.contains("File installed: " + kCancelFolder + "\\app.txt\r\n"),
+                 qPrintable(log));
+        QVERIFY2(log.endsWith("Error: cancelled by the user\r\nRolled back.\r\n"), qPrintable(log));
         QCOMPARE(filesBelow(root), QStringList({"notes.txt"}));
         QCOMPARE(contentOf(root + "/notes.txt"), QByteArray("the user's own notes\n"));
         QVERIFY(!QFileInfo::exists(kPrefix.ProgramsFolder() + "/Hello Suite"));

@@ -150,8 +150,10 @@ void makeSuite(TSetupData& data) {
     const int samples = addPackage(data, 1, QStringLiteral("Samples"), true, false, true);
     addFile(data, packageFolder(data, samples, {QStringLiteral("samples")}),
             QStringLiteral("samples/sample1.txt"));
-    const int sampleData = addPackage(data, samples, QStringLiteral("Sample data"), true, true, true);
-    addFile(data, packageFolder(data, sampleData, {QStringLiteral("samples"), QStringLiteral("data")}),
+    const int sampleData =
+        addPackage(data, samples, QStringLiteral("Sample data"), true, true, true);
+    addFile(data,
+            packageFolder(data, sampleData, {QStringLiteral("samples"), QStringLiteral("data")}),
             QStringLiteral("samples/data/data.txt"));
     const int updater = addPackage(data, 1, QStringLiteral("Updater"), false, true, false);
     addFile(data, packageFolder(data, updater, {QStringLiteral("updater")}),

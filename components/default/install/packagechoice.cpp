@@ -33,9 +33,12 @@ std::map<int, std::uint64_t> ParseFolderSizes(std::string_view folderList) {
 
 TPackageChoice::TPackageChoice(TInstallPlanner& planner, std::map<int, std::uint64_t> sizes)
     : m_planner(planner), m_sizes(std::move(sizes)) {
+    // The user's wish starts at each package's default, also below a package that is off: it
+    // counts once that package is turned on.
     for (const TPlanPackage& p : m_planner.Packages())
-        if (p.chosen)
+        if (p.byDefault)
             m_wanted.insert(p.id);
+    m_planner.Choose(Wanted());
 }
 
 const TPlanPackage* TPackageChoice::find(int id) const {

@@ -21,17 +21,17 @@ std::map<int, std::uint64_t> ParseFolderSizes(std::string_view folderList);
 // A package as the page shows it.
 struct TShownPackage {
     int id = 0;
-    int parent = -1;       // index of the shown package it hangs below; -1: top level
-    std::string name;      // as in the package list (ANSI bytes)
-    bool checked = false;  // chosen for the install
-    bool fixed = false;    // the user cannot change it: not customizable, or its parent is off
+    int parent = -1;      // index of the shown package it hangs below; -1: top level
+    std::string name;     // as in the package list (ANSI bytes)
+    bool checked = false; // chosen for the install
+    bool fixed = false;   // the user cannot change it: not customizable, or its parent is off
     std::uint64_t bytes = 0;
 };
 
 class TPackageChoice {
 public:
-    // Starts from the planner's present choice (the default packages); keeps using `planner`,
-    // which must live as long as this object.
+    // Starts from the default packages (the planner's choice is set to them); keeps using
+    // `planner`, which must live as long as this object.
     TPackageChoice(TInstallPlanner& planner, std::map<int, std::uint64_t> sizes);
 
     // The visible packages in list order. An invisible package is not shown; a visible package

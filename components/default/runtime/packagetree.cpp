@@ -40,8 +40,7 @@ int packageOf(HWND tree, HTREEITEM item) {
     TVITEMW tv{};
     tv.mask = TVIF_PARAM | TVIF_HANDLE;
     tv.hItem = item;
-    return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) ? int(tv.lParam)
-                                                                               : -1;
+    return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) ? int(tv.lParam) : -1;
 }
 
 } // namespace
@@ -163,7 +162,8 @@ LRESULT TPackageTree::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     case CDDS_PREPAINT:
         return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
-        if (!(draw.nmcd.uItemState & CDIS_SELECTED) && !m_choice.CanChange(int(draw.nmcd.lItemlParam)))
+        if (!(draw.nmcd.uItemState & CDIS_SELECTED) &&
+            !m_choice.CanChange(int(draw.nmcd.lItemlParam)))
             draw.clrText = GetSysColor(COLOR_GRAYTEXT);
         return CDRF_DODEFAULT;
     default:
@@ -171,8 +171,8 @@ LRESULT TPackageTree::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     }
 }
 
-LRESULT CALLBACK TPackageTree::subclassProc(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK TPackageTree::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<TPackageTree*>(data);
     switch (message) {
     case WM_LBUTTONDOWN:

@@ -7,6 +7,7 @@
 #include "packagechoice.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <functional>

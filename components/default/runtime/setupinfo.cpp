@@ -12,8 +12,10 @@ TSetupInfo::TSetupInfo(const std::wstring& setupPath, bool chinese) : m_chinese(
     TContainerReader reader(volumes);
     m_runtimeBytes = volumes.DataStart();
     const UINT codePage = reader.CodePage();
-    m_planner = std::make_unique<TInstallPlanner>(
-        reader.Header(), [codePage](std::string_view bytes) { return DecodeAnsi16(codePage, bytes); });
+    m_planner =
+        std::make_unique<TInstallPlanner>(reader.Header(), [codePage](std::string_view bytes) {
+            return DecodeAnsi16(codePage, bytes);
+        });
     SetSpecialFolders(*m_planner, setupPath);
     m_packages =
         std::make_unique<TPackageChoice>(*m_planner, ParseFolderSizes(reader.Header().folderList));
@@ -63,7 +65,8 @@ std::wstring TSetupInfo::DefaultFolder() const {
 
 bool TSetupInfo::AllowChangeFolder() const {
     const std::string* value = setting("AllowChangeFolder");
-    return !value || !(*value == "False" || *value == "false" || *value == "FALSE" || *value == "0");
+    return !value ||
+           !(*value == "False" || *value == "false" || *value == "FALSE" || *value == "0");
 }
 
 bool TSetupInfo::IsUpdate() const {

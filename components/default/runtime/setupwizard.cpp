@@ -11,6 +11,7 @@
 #include "wizardobserver.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <ole2.h>
@@ -53,16 +54,15 @@ std::wstring normalFolder(std::wstring text) {
             c = L'\\';
     while (text.size() > 3 && text.back() == L'\\')
         text.pop_back();
-    const bool drive = text.size() >= 3 && std::iswalpha(text[0]) && text[1] == L':' &&
-                       text[2] == L'\\';
-    const bool share = text.size() > 2 && text[0] == L'\\' && text[1] == L'\\' &&
-                       text[2] != L'\\';
+    const bool drive =
+        text.size() >= 3 && std::iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
+    const bool share = text.size() > 2 && text[0] == L'\\' && text[1] == L'\\' && text[2] != L'\\';
     if (!drive && !share)
         return {};
     for (std::size_t i = 2; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        if (c < 32 || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' ||
-            c == L'*' || c == L':')
+        if (c < 32 || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*' ||
+            c == L':')
             return {};
     }
     return text;
@@ -159,8 +159,7 @@ private:
 TSetupWizard::TSetupWizard(TSetupInfo& info, const TSetupOptions& options,
                            const std::wstring& setupPath, bool chinese)
     : m_info(info), m_options(options), m_setupPath(setupPath), m_chinese(chinese),
-      m_product(info.ProductName()), m_caption(info.Setting("Title")),
-      m_update(info.IsUpdate()) {
+      m_product(info.ProductName()), m_caption(info.Setting("Title")), m_update(info.IsUpdate()) {
     const std::wstring given = normalFolder(Wide(options.folder));
     m_folder = given.empty() ? m_info.DefaultFolder() : given;
     m_order.push_back(TPage::Welcome);
@@ -201,9 +200,8 @@ std::uint64_t TSetupWizard::requiredBytes() const {
 }
 
 int TSetupWizard::Run() {
-    const INT_PTR code =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_WIZARD), nullptr,
-                        frameProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_WIZARD),
+                                         nullptr, frameProc, reinterpret_cast<LPARAM>(this));
     if (code < 0) {
         std::fprintf(stderr, "error: cannot show the setup window (%lu)\n", GetLastError());
         return SetupExit::Failed;
@@ -211,8 +209,7 @@ int TSetupWizard::Run() {
     return int(code);
 }
 
-INT_PTR CALLBACK TSetupWizard::frameProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+INT_PTR CALLBACK TSetupWizard::frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<TSetupWizard*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
@@ -223,8 +220,7 @@ INT_PTR CALLBACK TSetupWizard::frameProc(HWND window, UINT message, WPARAM wPara
     return self ? self->frame(message, wParam, lParam) : FALSE;
 }
 
-INT_PTR CALLBACK TSetupWizard::pageProc(HWND window, UINT message, WPARAM wParam,
-                                        LPARAM lParam) {
+INT_PTR CALLBACK TSetupWizard::pageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         return FALSE;
@@ -257,14 +253,12 @@ void TSetupWizard::init(HWND window) {
 
 void TSetupWizard::initPages() {
     if (pageWindow(TPage::Welcome)) {
-        setText(TPage::Welcome, IDC_WELCOME_TEXT,
-                WindowsLineBreaks(m_info.Setting("WelcomeText")));
+        setText(TPage::Welcome, IDC_WELCOME_TEXT, WindowsLineBreaks(m_info.Setting("WelcomeText")));
         setText(TPage::Welcome, IDC_WELCOME_HINT, text(TPageText::WelcomeHint));
     }
     if (HWND p = pageWindow(TPage::Licence)) {
         setText(TPage::Licence, IDC_LICENCE_INTRO, text(TPageText::LicenceIntro));
-        setText(TPage::Licence, IDC_LICENCE_TEXT,
-                WindowsLineBreaks(m_info.Setting("LicenseText")));
+        setText(TPage::Licence, IDC_LICENCE_TEXT, WindowsLineBreaks(m_info.Setting("LicenseText")));
         setText(TPage::Licence, IDC_LICENCE_ACCEPT, text(TPageText::LicenceAccept));
         setText(TPage::Licence, IDC_LICENCE_DECLINE, text(TPageText::LicenceDecline));
         CheckRadioButton(p, IDC_LICENCE_ACCEPT, IDC_LICENCE_DECLINE, IDC_LICENCE_DECLINE);
@@ -379,11 +373,12 @@ void TSetupWizard::showPage(std::size_t index) {
     }
     SetDlgItemTextW(m_frame, IDC_HEADER_TITLE, text(header.title).c_str());
     SetDlgItemTextW(m_frame, IDC_HEADER_TEXT, text(header.subtitle).c_str());
+    // The buttons first: a page is never seen with the buttons of the one before.
+    updateButtons();
     for (int i = 0; i < PageCount; ++i)
         if (m_page[i] && TPage(i) != shown)
             ShowWindow(m_page[i], SW_HIDE);
     ShowWindow(pageWindow(shown), SW_SHOW);
-    updateButtons();
     HWND nextButton = GetDlgItem(m_frame, IDC_NEXT);
     HWND focus = IsWindowEnabled(nextButton) ? nextButton : nullptr;
     if (shown == TPage::Licence)
@@ -465,8 +460,7 @@ void TSetupWizard::cancel() {
         }
         return;
     default:
-        if (ask(text(TPageText::ConfirmQuit), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-            IDYES)
+        if (ask(text(TPageText::ConfirmQuit), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
             EndDialog(m_frame, SetupExit::Cancelled);
         return;
     }
@@ -530,7 +524,8 @@ void TSetupWizard::browse() {
     std::wstring chosen = path;
     const std::wstring proposed = m_info.DefaultFolder();
     const std::size_t slash = proposed.find_last_of(L'\\');
-    const std::wstring leaf = slash == std::wstring::npos ? std::wstring() : proposed.substr(slash + 1);
+    const std::wstring leaf =
+        slash == std::wstring::npos ? std::wstring() : proposed.substr(slash + 1);
     while (chosen.size() > 3 && chosen.back() == L'\\')
         chosen.pop_back();
     const std::size_t chosenSlash = chosen.find_last_of(L'\\');
@@ -547,9 +542,9 @@ void TSetupWizard::updateSpace() {
     if (!page)
         return;
     const std::uint64_t required = requiredBytes();
-    setText(TPage::Folder, IDC_FOLDER_REQUIRED,
-            FillText(PageText(TPageText::SpaceRequired, m_chinese),
-                     {{L"size", SizeText(required)}}));
+    setText(
+        TPage::Folder, IDC_FOLDER_REQUIRED,
+        FillText(PageText(TPageText::SpaceRequired, m_chinese), {{L"size", SizeText(required)}}));
     std::uint64_t available = 0;
     const std::wstring folder = normalFolder(ItemText(page, IDC_FOLDER_EDIT));
     const bool known = !folder.empty() && freeSpace(folder, available);
@@ -557,8 +552,8 @@ void TSetupWizard::updateSpace() {
             known ? FillText(PageText(TPageText::SpaceAvailable, m_chinese),
                              {{L"size", SizeText(available)}})
                   : text(TPageText::SpaceUnknown));
-    ShowWindow(GetDlgItem(page, IDC_FOLDER_WARNING), known && available < required ? SW_SHOW
-                                                                                  : SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_FOLDER_WARNING),
+               known && available < required ? SW_SHOW : SW_HIDE);
 }
 
 void TSetupWizard::updateRequired() {
@@ -664,8 +659,8 @@ void TSetupWizard::askVolume(const std::wstring& missing, std::wstring& chosen) 
     // Filter pairs, each part ended by a NUL, the list by a second one.
     std::wstring filter = std::wstring(PageText(TPageText::VolumeFilter, m_chinese)) + L" (" +
                           name + L")" + L'\0' + name + L'\0' +
-                          PageText(TPageText::AllFiles, m_chinese) + L" (*.*)" + L'\0' +
-                          L"*.*" + L'\0';
+                          PageText(TPageText::AllFiles, m_chinese) + L" (*.*)" + L'\0' + L"*.*" +
+                          L'\0';
     std::vector<wchar_t> file(32768, L'\0');
     name.copy(file.data(), std::min(name.size(), file.size() - 1));
     OPENFILENAMEW open{};
@@ -803,8 +798,8 @@ INT_PTR TSetupWizard::page(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 int RunSetupWizard(const TSetupOptions& options, const std::wstring& setupPath) {
     const bool chinese = UiChinese();
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES |
-                                                       ICC_PROGRESS_CLASS};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     std::unique_ptr<TSetupInfo> info;
     try {

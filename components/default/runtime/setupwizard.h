@@ -12,4 +12,3 @@
 // the folder, /LOG= writes the progress log. Returns the exit code of silent mode: 0 installed,
 // 1 failed (or the setup cannot be read), 2 cancelled, 3 installed with a restart needed.
 int RunSetupWizard(const TSetupOptions& options, const std::wstring& setupPath);
-

@@ -7,6 +7,7 @@
 #include "wintext.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 namespace {
@@ -61,14 +62,12 @@ TUninstallWindow::~TUninstallWindow() {
 }
 
 int TUninstallWindow::Run() {
-    const INT_PTR code =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_UNINSTALL), nullptr,
-                        proc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_UNINSTALL),
+                                         nullptr, proc, reinterpret_cast<LPARAM>(this));
     return code < 0 ? SetupExit::Failed : int(code);
 }
 
-INT_PTR CALLBACK TUninstallWindow::proc(HWND window, UINT message, WPARAM wParam,
-                                        LPARAM lParam) {
+INT_PTR CALLBACK TUninstallWindow::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         reinterpret_cast<TUninstallWindow*>(lParam)->init(window);
