@@ -59,6 +59,7 @@ TPackageTree::~TPackageTree() {
 void TPackageTree::Attach(HWND tree, std::function<void()> changed) {
     m_tree = tree;
     m_changed = std::move(changed);
+    TreeView_SetBkColor(tree, GetSysColor(COLOR_WINDOW));
     MakeImages();
     const std::vector<TShownPackage> shown = m_choice.Shown();
     std::vector<HTREEITEM> handles;

@@ -387,6 +387,11 @@ void TSetupWizard::showPage(std::size_t index) {
         focus = GetDlgItem(m_frame, IDCANCEL);
     if (focus)
         SendMessageW(m_frame, WM_NEXTDLGCTL, WPARAM(focus), TRUE);
+    if (shown == TPage::Licence) {
+        // The focus selects an edit control's whole text: the licence is read from its start.
+        SendMessageW(focus, EM_SETSEL, 0, 0);
+        SendMessageW(focus, EM_SCROLLCARET, 0, 0);
+    }
 }
 
 void TSetupWizard::updateButtons() {
@@ -785,6 +790,12 @@ INT_PTR TSetupWizard::page(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (m_tree && header->idFrom == IDC_PACKAGES_TREE && header->code == NM_CUSTOMDRAW) {
             SetWindowLongPtrW(window, DWLP_MSGRESULT,
                               m_tree->CustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(lParam)));
+            return TRUE;
+        }
+        // The tree stays open: every package in sight.
+        if (header->idFrom == IDC_PACKAGES_TREE && header->code == TVN_ITEMEXPANDINGW &&
+            reinterpret_cast<NMTREEVIEWW*>(lParam)->action == TVE_COLLAPSE) {
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
             return TRUE;
         }
         return FALSE;
