@@ -21,8 +21,10 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 endif()
 
-# The installer pages' package choice and the runtime's own texts, on the host.
+# The installer pages' package choice, folder field and the runtime's own texts, on the host.
 vexor_add_test(NAME tst_packagechoice SOURCES tst_packagechoice.cpp
+    LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_folderfield SOURCES tst_folderfield.cpp
     LIBS vexor_setupinstall Qt6::Core)
 vexor_add_test(NAME tst_pagetexts
     SOURCES tst_pagetexts.cpp ${CMAKE_SOURCE_DIR}/components/default/runtime/pagetexts.cpp

@@ -133,10 +133,16 @@ private slots:
         kPrefix.Wait();
     }
 
-    // Every page, the licence accepted, another folder typed, the package choice changed: the
-    // chosen packages land, the others do not.
+    // Every page, the licence accepted, a folder refused and another one typed, the package
+    // choice changed: the chosen packages land, the others do not.
     void installsThroughEveryPage() {
         QStringList steps = pagesToReady(kSuiteFolder);
+        // A folder that is no full path is refused with a message, on the folder page.
+        const qsizetype folder = steps.indexOf("folder:" + kSuiteFolder);
+        steps.insert(folder, "folder:Suite");
+        steps.insert(folder + 1, "next");
+        steps.insert(folder + 2, "question:ok");
+        steps.insert(folder + 3, "page:folder");
         // Posted keys are handled in order: once Documentation is off, the space key on the
         // fixed Program before it has been handled too, and left Program as it was.
         steps += stepsOf("toggle:0 toggle:1 box:1:1 box:0:4");

@@ -1,5 +1,6 @@
 #include "setupwizard.h"
 
+#include "folderfield.h"
 #include "installer.h"
 #include "installlog.h"
 #include "packagetree.h"
@@ -18,7 +19,6 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <cwctype>
 #include <memory>
 #include <vector>
 
@@ -45,27 +45,8 @@ std::wstring trimmed(const std::wstring& text) {
     return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
 }
 
-// "C:\..." or "\\server\share\...", with no character Windows refuses in a path; "/" read as
-// "\", trailing "\" dropped (a drive root keeps its own). Empty when the text is no folder.
-std::wstring normalFolder(std::wstring text) {
-    text = trimmed(text);
-    for (wchar_t& c : text)
-        if (c == L'/')
-            c = L'\\';
-    while (text.size() > 3 && text.back() == L'\\')
-        text.pop_back();
-    const bool drive =
-        text.size() >= 3 && std::iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
-    const bool share = text.size() > 2 && text[0] == L'\\' && text[1] == L'\\' && text[2] != L'\\';
-    if (!drive && !share)
-        return {};
-    for (std::size_t i = 2; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c < 32 || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*' ||
-            c == L':')
-            return {};
-    }
-    return text;
+std::wstring normalFolder(const std::wstring& typed) {
+    return Wide(NormalFolder(Utf16(typed)));
 }
 
 // Free bytes for the user on the drive of `folder` (its nearest existing ancestor); false when
@@ -525,20 +506,8 @@ void TSetupWizard::browse() {
     CoTaskMemFree(list);
     if (!ok)
         return;
-    // The product's own folder name goes below the chosen folder, unless it is there already.
-    std::wstring chosen = path;
-    const std::wstring proposed = m_info.DefaultFolder();
-    const std::size_t slash = proposed.find_last_of(L'\\');
-    const std::wstring leaf =
-        slash == std::wstring::npos ? std::wstring() : proposed.substr(slash + 1);
-    while (chosen.size() > 3 && chosen.back() == L'\\')
-        chosen.pop_back();
-    const std::size_t chosenSlash = chosen.find_last_of(L'\\');
-    const std::wstring chosenLeaf =
-        chosenSlash == std::wstring::npos ? chosen : chosen.substr(chosenSlash + 1);
-    if (!leaf.empty() &&
-        CompareStringOrdinal(chosenLeaf.c_str(), -1, leaf.c_str(), -1, TRUE) != CSTR_EQUAL)
-        chosen += (chosen.back() == L'\\' ? L"" : L"\\") + leaf;
+    // The product's own folder name goes below the chosen folder.
+    const std::wstring chosen = Wide(BrowsedFolder(Utf16(path), Utf16(m_info.DefaultFolder())));
     SetDlgItemTextW(page, IDC_FOLDER_EDIT, chosen.c_str());
 }
 
