@@ -23,8 +23,19 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime)
     set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 endif()
 
+# The installer pages' package choice, folder field and the runtime's own texts, on the host.
+vexor_add_test(NAME tst_packagechoice SOURCES tst_packagechoice.cpp
+    LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_folderfield SOURCES tst_folderfield.cpp
+    LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_pagetexts
+    SOURCES tst_pagetexts.cpp ${CMAKE_SOURCE_DIR}/components/default/runtime/pagetexts.cpp
+    LIBS Qt6::Core)
+target_include_directories(tst_pagetexts PRIVATE ${CMAKE_SOURCE_DIR}/components/default/runtime)
+
 # Windows helpers of the tests, cross-compiled like the runtime: a program and a self-registering
-# library that record their calls (commands at their stages), and pressctrlc.exe (cancelling).
+# library that record their calls (commands at their stages), pressctrlc.exe (cancelling) and
+# pagedriver.exe, which presses the installer pages' buttons.
 if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
     set(winhelpers_dir ${CMAKE_CURRENT_BINARY_DIR}/winhelpers)
     set(winhelpers_src ${CMAKE_CURRENT_SOURCE_DIR}/winhelpers)
@@ -48,6 +59,15 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
                 ${winhelpers_src}/pressctrlc.cpp -o ${winhelpers_dir}/pressctrlc.exe
         DEPENDS ${winhelpers_src}/pressctrlc.cpp
         COMMENT "Cross-compiling the install tests' pressctrlc.exe")
+    set(vexor_pagedriver ${CMAKE_BINARY_DIR}/tests/pagedriver.exe)
+    add_custom_command(OUTPUT ${vexor_pagedriver}
+        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags}
+                -I${CMAKE_SOURCE_DIR}/components/default/runtime
+                ${winhelpers_src}/pagedriver.cpp -o ${vexor_pagedriver} -lcomctl32
+        DEPENDS ${winhelpers_src}/pagedriver.cpp
+                ${CMAKE_SOURCE_DIR}/components/default/runtime/resource.h
+        COMMENT "Cross-compiling pagedriver.exe")
+    add_custom_target(vexor_pagedriver ALL DEPENDS ${vexor_pagedriver})
     add_custom_target(vexor_test_winhelpers
         DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll
                 ${winhelpers_dir}/pressctrlc.exe)
@@ -68,4 +88,14 @@ if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
     add_dependencies(tst_setupupdate vexor-build vexorsetup-default vexorsetup_runtime
         vexor_test_winhelpers)
     set_tests_properties(tst_setupupdate PROPERTIES TIMEOUT 900)
+
+    # The installer pages under a virtual display (skipped without xvfb-run): the Hello Suite
+    # example installed through them, the uninstaller's window, cancelling.
+    vexor_add_test(NAME tst_setuppages SOURCES tst_setuppages.cpp installfixture.h
+        LIBS Qt6::Core)
+    target_compile_definitions(tst_setuppages PRIVATE
+        VEXOR_PAGEDRIVER="${vexor_pagedriver}" MAKE_SUITE="$<TARGET_FILE:make_suite>")
+    add_dependencies(tst_setuppages vexor-build vexorsetup-default vexorsetup_runtime
+        vexor_pagedriver make_suite)
+    set_tests_properties(tst_setuppages PROPERTIES TIMEOUT 600)
 endif()

@@ -147,8 +147,12 @@ private slots:
         // The bare runtime carries no setup data.
         QTest::newRow("/verify") << "/verify" << 1 << ""
                                  << "error: ";
-        QTest::newRow("no switch") << "" << 1 << "Vexor Setup "
-                                   << "This setup program";
+        // Without a switch the installer pages start, after reading the setup's data; there is
+        // none here, and no display for a message box: the error goes to stderr.
+        QTest::newRow("no switch") << "" << 1 << ""
+                                   << "error: ";
+        QTest::newRow("unknown switch") << "/bogus" << 1 << "Vexor Setup "
+                                        << "This command line is not understood: /bogus";
     }
 
     void runsUnderWine() {

@@ -6,7 +6,9 @@ set(VEXOR_SETUP_INSTALL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/commandplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registrydata.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/setupoptions.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/setupoptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packagechoice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/folderfield.cpp)
 set(VEXOR_SETUP_INSTALL_INCLUDES ${CMAKE_CURRENT_LIST_DIR})
 
 function(vexor_add_setup_install target reader)

@@ -870,6 +870,10 @@ int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProg
     return code;
 }
 
+void SetSpecialFolders(TInstallPlanner& planner, const std::wstring& setupPath) {
+    setSpecialFolders(planner, setupPath);
+}
+
 namespace {
 
 // Silent mode: Ctrl+C or Ctrl+Break (or closing the console) cancels.

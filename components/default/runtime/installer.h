@@ -53,6 +53,7 @@ public:
 };
 
 class TProgressLog;
+class TInstallPlanner;
 
 // The folder of the installed product whose Add/Remove Programs entry is `uninstallKey` (below
 // HKEY_LOCAL_MACHINE, TInstallPlanner::UninstallKey()): its InstallLocation when that folder
@@ -62,6 +63,9 @@ std::wstring InstalledFolder(const std::u16string& uninstallKey);
 
 // Installs the chosen packages of the setup; one of the SetupExit codes.
 int RunInstall(const TInstallRequest& request, TInstallObserver& observer, TProgressLog& log);
+// Gives the planner the real folders of the path macros on this machine, as the install does
+// ("<PROGRAM_FILES>", "<TEMP>", "<SETUP_SOURCE>" of the setup at `setupPath`, ...).
+void SetSpecialFolders(TInstallPlanner& planner, const std::wstring& setupPath);
 
 // Setup.exe /S: installs the default packages of the setup at `setupPath`.
 int RunSilentInstall(const TSetupOptions& options, const std::wstring& setupPath);

@@ -4,11 +4,18 @@
 //   Setup.exe /list    the same, printing every record first
 //   Setup.exe /S [/LOG=file] [/D=folder]   installs the default packages without a window
 //   Uninstall.exe /S [/LOG=file]           removes what the install made
-// Output is UTF-8. The installer pages come later; without /S the program says so.
+//   Setup.exe [/LOG=file] [/D=folder]      the installer pages (Uninstall.exe: its window)
+// Output is UTF-8. The program is a GUI program (no console window when it is opened from the
+// desktop); the switches that print write to the standard handles it was given, else to the
+// console of the program that started it.
 #include "installer.h"
+#include "pagetexts.h"
 #include "setupcheck.h"
 #include "setupoptions.h"
+#include "setupwizard.h"
+#include "uninstallwindow.h"
 #include "version.h"
+#include "windowutil.h"
 #include "wintext.h"
 
 #include <windows.h>
@@ -30,8 +37,8 @@ long setupDataResourceSize() {
 void printVersion() {
     std::printf("Vexor Setup %s (zlib %s)\n", VEXOR_SETUP_VERSION, zlibVersion());
     std::printf("SETUPDATA resource: %ld bytes\n", setupDataResourceSize());
-    std::printf("Usage: Setup.exe [/? | /verify | /list | /S [/LOG=file] [/D=folder]]\n");
-    std::printf("       Uninstall.exe /S [/LOG=file]\n");
+    std::printf("Usage: Setup.exe [/? | /verify | /list | [/S] [/LOG=file] [/D=folder]]\n");
+    std::printf("       Uninstall.exe [/S] [/LOG=file]\n");
 }
 
 std::string toUtf8(const wchar_t* text, int length) {
@@ -73,12 +80,42 @@ bool isUninstaller(const std::wstring& path) {
     return CompareStringOrdinal(name.c_str(), -1, L"Uninstall.exe", -1, TRUE) == CSTR_EQUAL;
 }
 
+bool usable(DWORD standardHandle) {
+    return GetFileType(GetStdHandle(standardHandle)) != FILE_TYPE_UNKNOWN;
+}
+
+// Output and error of the switches that print: the handles the caller gave (a pipe, a file, a
+// terminal), else the console of the parent process (a command prompt), else nowhere. Whether
+// error messages reach the user that way.
+bool useConsole() {
+    const bool out = usable(STD_OUTPUT_HANDLE);
+    const bool err = usable(STD_ERROR_HANDLE);
+    bool attached = false;
+    if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        attached = true;
+        if (!out)
+            std::freopen("CONOUT$", "w", stdout);
+        if (!err)
+            std::freopen("CONOUT$", "w", stderr);
+    }
+    SetConsoleOutputCP(CP_UTF8);
+    return err || attached;
+}
+
 } // namespace
 
 int main() {
-    SetConsoleOutputCP(CP_UTF8);
     const std::wstring line = GetCommandLineW();
     const TSetupOptions options = ParseSetupCommandLine(Utf16(line));
+    const bool pages = !options.silent && !options.verify && !options.list && !options.help &&
+                       options.unknown.empty();
+    if (pages) {
+        const std::wstring self = ownPathWide();
+        if (isUninstaller(self))
+            return RunUninstallWindow(options, self);
+        return RunSetupWizard(options, self);
+    }
+    const bool console = useConsole();
     const bool only = options.logFile.empty() && options.folder.empty() && options.unknown.empty();
     if (options.help && only && !options.silent && !options.verify && !options.list) {
         printVersion();
@@ -92,8 +129,19 @@ int main() {
             return RunSilentUninstall(options, self);
         return RunSilentInstall(options, self);
     }
+    // A command line the program does not understand: the usage, in a window when there is
+    // nowhere to print it.
     printVersion();
-    std::fprintf(stderr, "This setup program has no installer pages yet; use /S, /verify or "
-                         "/list.\n");
+    const std::wstring argument = Wide(options.unknown);
+    std::fprintf(stderr, "This command line is not understood%s%s; see the usage above.\n",
+                 argument.empty() ? "" : ": ", ToUtf8(argument).c_str());
+    if (!console) {
+        const bool chinese = UiChinese();
+        const std::wstring text =
+            FillText(PageText(TPageText::UnknownArgument, chinese),
+                     {{L"argument", argument.empty() ? std::wstring(line) : argument}});
+        MessageBoxW(nullptr, text.c_str(), PageText(TPageText::SetupCaption, chinese),
+                    MB_OK | MB_ICONERROR);
+    }
     return 1;
 }
