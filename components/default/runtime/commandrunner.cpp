@@ -1,6 +1,7 @@
 #include "commandrunner.h"
 
 #include "containerreader.h"
+#include "foldertree.h"
 #include "wintext.h"
 
 #include <shlobj.h>
@@ -242,29 +243,6 @@ bool deleteTarget(const std::wstring& path, TProgressLog& log, std::wstring& err
     return true;
 }
 
-// Removes a folder with everything in it; what cannot go now (a program opened from it still
-// runs) goes at the next restart.
-void removeTree(const std::wstring& path) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(child);
-            else if (!DeleteFileW(child.c_str()))
-                MoveFileExW(child.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    if (!RemoveDirectoryW(path.c_str()))
-        MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-}
-
 } // namespace
 
 bool RegisterServer(const std::wstring& path, bool unregister, std::wstring& error) {
@@ -456,7 +434,7 @@ void TSetupCommands::Run(TCommandStage stage,
 void TSetupCommands::removeFolder() {
     if (m_folder.empty())
         return;
-    removeTree(m_folder);
+    RemoveTree(m_folder, TLockedEntries::RemoveAtRestart);
     m_folder.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "commandrunner.h"
 #include "containerreader.h"
+#include "foldertree.h"
 #include "installlog.h"
 #include "installplan.h"
 #include "readererror.h"
@@ -489,11 +490,10 @@ std::vector<TLogEntry> TInstaller::installLogEntries() const {
     std::set<std::wstring> seen;
     const auto add = [&](const TLogEntry& e) {
         // A command is the same command when its whole line is; anything else by what it names.
-        const std::wstring key =
-            e.kind == TLogKind::Command
-                ? FromUtf8(FormatLogEntry(e))
-                : std::to_wstring(int(e.kind)) + L"\t" + upper(e.root) + L"\t" + upper(e.path) +
-                      L"\t" + upper(e.name);
+        const std::wstring key = e.kind == TLogKind::Command
+                                     ? FromUtf8(FormatLogEntry(e))
+                                     : std::to_wstring(int(e.kind)) + L"\t" + upper(e.root) +
+                                           L"\t" + upper(e.path) + L"\t" + upper(e.name);
         if (seen.insert(key).second)
             entries.push_back(e);
     };
@@ -802,33 +802,11 @@ int TInstaller::Run() {
     return m_restart ? SetupExit::Restart : SetupExit::Installed;
 }
 
-// Removes a folder and everything in it.
-void removeTree(const std::wstring& path) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryW(path.c_str());
-}
-
 bool removeFolder(const TLogEntry& e) {
     if (e.option == int(TFolderUninstall::Never))
         return true;
     if (e.option == int(TFolderUninstall::WithContent))
-        removeTree(e.path);
+        RemoveTree(e.path, TLockedEntries::Leave);
     SetFileAttributesW(e.path.c_str(), FILE_ATTRIBUTE_DIRECTORY);
     RemoveDirectoryW(e.path.c_str());
     return !exists(e.path);
