@@ -1,14 +1,17 @@
 // Builds a generated corpus of mixed files (about 300 MB: text, binary, random and already
 // compressed data) with the real build job and prints the times and sizes against references
 // measured in the same run over the same bytes:
-//   CompressionLevel 2 (zlib 6)  vs  pigz -p 1 -6        (target: at most 1.2 times the time)
-//   CompressionLevel 3 (zlib 9)  vs  makensis, zlib      (target: faster, output no larger)
-//   CompressionLevel 0 (stored)  vs  copying the bytes   (target: at most 2 times the time)
+//   CompressionLevel 2 (zlib 6), one thread   vs  pigz -p 1 -6   (target: at most 1.2x the time)
+//   CompressionLevel 2, every core            vs  pigz -p 1 -6   (target: at most 0.55x)
+//   CompressionLevel 2, every core            vs  one zlib stream over the bytes (size +1 % at
+//   most) CompressionLevel 3 (zlib 9), every core   vs  makensis, zlib (target: 0.40x the time, no
+//   larger) CompressionLevel 0 (stored)               vs  copying the bytes (target: at most 1.2x)
 // Usage: bench_build [megabytes [levels]], levels a selection of "023" (default all).
 // Figures only; nothing is asserted.
 #include "../tests/buildprojectfixture.h"
 #include "../tests/buildtestutil.h"
 #include "build/buildjob.h"
+#include "build/paralleldeflate.h"
 #include "buildcorpus.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
@@ -23,6 +26,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <zlib.h>
 
 namespace {
 
@@ -66,6 +71,49 @@ void ratio(const char* what, const Measure& ours, const Measure& ref, double tar
     const double r = ours.seconds / ref.seconds;
     std::printf("  %-34s %.2fx (target <= %.2fx: %s)\n", what, r, target,
                 r <= target ? "met" : "MISSED");
+}
+
+void sizeRatio(const char* what, const Measure& ours, const Measure& ref, double target) {
+    if (ours.seconds < 0 || ref.seconds < 0)
+        return;
+    const double r = double(ours.bytes) / double(ref.bytes);
+    std::printf("  %-34s %.4f (target <= %.2f: %s)\n", what, r, target,
+                r <= target ? "met" : "MISSED");
+}
+
+// The files one after the other through one zlib stream on this thread: the size (and time)
+// the blocks of the build are held against.
+Measure zlibStream(const QStringList& files, int level) {
+    QElapsedTimer timer;
+    timer.start();
+    z_stream zs{};
+    deflateInit(&zs, level);
+    QByteArray in(1 << 20, Qt::Uninitialized);
+    QByteArray out(1 << 20, Qt::Uninitialized);
+    Measure m;
+    auto pump = [&](int flush) {
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(out.data());
+            zs.avail_out = uInt(out.size());
+            deflate(&zs, flush);
+            m.bytes += out.size() - qint64(zs.avail_out);
+        } while (zs.avail_out == 0);
+    };
+    for (const QString& name : files) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (qint64 n; (n = f.read(in.data(), in.size())) > 0;) {
+            zs.next_in = reinterpret_cast<Bytef*>(in.data());
+            zs.avail_in = uInt(n);
+            pump(Z_NO_FLUSH);
+        }
+    }
+    zs.avail_in = 0;
+    pump(Z_FINISH);
+    deflateEnd(&zs);
+    m.seconds = timer.nsecsElapsed() / 1e9;
+    return m;
 }
 
 } // namespace
@@ -138,9 +186,9 @@ int main(int argc, char** argv) {
         BuildTest::writeFile(out, settings.toUtf8() + QByteArray(512, 's'));
     };
     const QString output = dir.filePath("out/Setup.exe");
-    auto buildAt = [&](int level) {
+    auto buildAt = [&](int level, int threads = 0) {
         data.SetParam(QStringLiteral("CompressionLevel"), QString::number(level));
-        TBuildJob job(data, {output, component, {}});
+        TBuildJob job(data, {output, component, {}, threads});
         QElapsedTimer timer;
         timer.start();
         const TBuildResult r = job.run();
@@ -166,7 +214,7 @@ int main(int argc, char** argv) {
         const Measure level0 = buildAt(0);
         row("copy (cat)", copy, input);
         row("vexor CompressionLevel 0", level0, input);
-        ratio("level 0 / copy", level0, copy, 2.0);
+        ratio("level 0 / copy", level0, copy, 1.2);
     }
 
     if (levels.contains('2')) {
@@ -176,10 +224,17 @@ int main(int argc, char** argv) {
             const QString gz = dir.filePath("ref.gz");
             pigz = shell(xargs + QStringLiteral(" | pigz -p 1 -6 > '%1'").arg(gz), gz);
         }
+        const Measure level2one = buildAt(2, 1);
         const Measure level2 = buildAt(2);
+        const Measure zlibOne = zlibStream(files, Z_DEFAULT_COMPRESSION);
         row("pigz -p 1 -6", pigz, input);
-        row("vexor CompressionLevel 2", level2, input);
-        ratio("level 2 / pigz", level2, pigz, 1.2);
+        row("zlib 6, one stream (in process)", zlibOne, input);
+        row("vexor CompressionLevel 2, 1 thread", level2one, input);
+        std::printf("  %-34s %d\n", "threads (every core)", TParallelDeflate::defaultThreads());
+        row("vexor CompressionLevel 2, all", level2, input);
+        ratio("level 2, 1 thread / pigz", level2one, pigz, 1.2);
+        ratio("level 2, all threads / pigz", level2, pigz, 0.55);
+        sizeRatio("level 2 size / one zlib stream", level2, zlibOne, 1.01);
     }
 
     if (levels.contains('3')) {
@@ -199,7 +254,7 @@ int main(int argc, char** argv) {
         const Measure level3 = buildAt(3);
         row("makensis (zlib)", nsis, input);
         row("vexor CompressionLevel 3", level3, input);
-        ratio("level 3 / makensis time", level3, nsis, 1.0);
+        ratio("level 3 / makensis time", level3, nsis, 0.40);
         if (nsis.seconds >= 0 && level3.seconds >= 0)
             std::printf("  %-34s %.3f (target <= 1.000: %s)\n", "level 3 / makensis size",
                         double(level3.bytes) / double(nsis.bytes),

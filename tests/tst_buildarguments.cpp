@@ -65,6 +65,21 @@ private slots:
         QVERIFY(!o.help);
     }
 
+    void threads_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("not given: every core") << QStringList{"a.vpr"} << 0;
+        QTest::newRow("zero: every core") << QStringList{"a.vpr", "--threads", "0"} << 0;
+        QTest::newRow("one") << QStringList{"--threads=1", "a.vpr"} << 1;
+        QTest::newRow("most") << QStringList{"a.vpr", "--threads", "256"} << 256;
+    }
+    void threads() {
+        QFETCH(QStringList, args);
+        TBuildArguments parser(keyLookup);
+        QVERIFY2(parser.parse(args), qPrintable(parser.error()));
+        QTEST(parser.options().threads, "threads");
+    }
+
     void refused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");
@@ -94,6 +109,12 @@ private slots:
             << QStringList{"a.vpr", "--compression=03"} << "CliBadCompression:03";
         QTest::newRow("compression word")
             << QStringList{"a.vpr", "--compression", "max"} << "CliBadCompression:max";
+        QTest::newRow("threads too many")
+            << QStringList{"a.vpr", "--threads", "257"} << "CliBadThreads:257";
+        QTest::newRow("threads negative")
+            << QStringList{"a.vpr", "--threads=-2"} << "CliBadThreads:-2";
+        QTest::newRow("threads word")
+            << QStringList{"a.vpr", "--threads", "all"} << "CliBadThreads:all";
         QTest::newRow("volume size word")
             << QStringList{"a.vpr", "--volume-size", "abc"} << "CliBadVolumeSize:abc";
         QTest::newRow("volume size unit only")
@@ -148,8 +169,8 @@ private slots:
         QVERIFY(!usage.contains(QLatin1Char('\r')));
         QVERIFY(!usage.contains(QLatin1String("#13#10")));
         QVERIFY(usage.count(QLatin1Char('\n')) >= 6);
-        for (const char* option :
-             {"vexor-build", "--output", "--volume-size", "--compression", "--setup", "--quiet"})
+        for (const char* option : {"vexor-build", "--output", "--volume-size", "--compression",
+                                   "--threads", "--setup", "--quiet"})
             QVERIFY2(usage.contains(QLatin1String(option)), option);
     }
 };

@@ -478,6 +478,34 @@ private slots:
         QVERIFY(!again.cancelled);
     }
 
+    void cancelInsideALargeFile() {
+        // A large file reports its share after every megabyte, and a cancel stops it there
+        // rather than at its end.
+        TdmMain dm;
+        sampleProject(dm);
+        const qint64 size = 5 * 1024 * 1024 + 17;
+        addFile(dm, 23, 10, file("large/big.bin", QByteArray(size, 'b')));
+        const QString out = m_dir.filePath("cancel-large/Setup.exe");
+        TBuildJob job(dm.SetupData(), {out, fakeComponent(), {}, 2});
+        QList<qint64> done;
+        connect(&job, &TBuildJob::contentProgress, this, [&](qint64 d, qint64 total) {
+            if (total == size) {
+                done << d;
+                if (done.size() == 2)
+                    job.cancel();
+            }
+        });
+        const TBuildResult r = job.run();
+        QVERIFY(r.success);
+        QVERIFY(r.cancelled);
+        QCOMPARE(done, QList<qint64>({1024 * 1024, 2 * 1024 * 1024}));
+        const Output o = readOutput(out);
+        QVERIFY(o.complete);
+        QVERIFY(!o.container.endsWith("END"));
+        // The megabyte written when the cancel is seen is the last of the file.
+        QVERIFY(o.container.size() < 4 * 1024 * 1024);
+    }
+
     void compressionLevels_data() {
         QTest::addColumn<QString>("level");
         QTest::addColumn<QByteArray>("zlibHeader");
@@ -500,6 +528,39 @@ private slots:
         QVERIFY(o.complete);
         QCOMPARE(o.logical.mid(o.dataStart, 2), zlibHeader);
         QCOMPARE(dm.SetupData().Param("CompressionLevel"), level);
+    }
+
+    void sameProjectSameSetup() {
+        // No clock time and no thread timing reaches the setup: the same project built twice
+        // into the same place, on one thread and on three, gives the same bytes, and a file of
+        // several compression blocks reads back whole.
+        QByteArray large;
+        quint32 x = 7;
+        while (large.size() < 3 * 1024 * 1024 + 5000) {
+            x = x * 1103515245u + 12345u;
+            large += QByteArray::number(x >> 20) + (x % 5 ? " " : "\r\n");
+        }
+        TdmMain dm;
+        sampleProject(dm);
+        addFile(dm, 22, 10, file("repro/large.txt", large));
+        const QString out = m_dir.filePath(QStringLiteral("repro/Setup.exe"));
+        // The project records where it was built last; here it is the same place both times.
+        dm.SetupData().SetBuildSetupFile(out);
+        QByteArray first;
+        for (int threads : {1, 3}) {
+            TBuildJob job(dm.SetupData(), {out, fakeComponent(), {}, threads});
+            const TBuildResult r = job.run();
+            QVERIFY2(r.success, qPrintable(r.errorMessage));
+            const QByteArray bytes = readFile(out);
+            if (first.isEmpty()) {
+                first = bytes;
+                const Output o = readOutput(out);
+                QVERIFY(o.complete);
+                QVERIFY(o.container.contains(large));
+            } else {
+                QCOMPARE(bytes, first);
+            }
+        }
     }
 
     void relativeSourcesComeFromTheProjectFolder() {

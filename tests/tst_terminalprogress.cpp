@@ -60,10 +60,13 @@ private slots:
                                              "[ 50%] a much longer file name\n");
         QTest::newRow("single line") << int(TTerminalProgress::Mode::SingleLine)
                                      << QByteArray("\r[  0%] project\x1b[K\r[ 25%] file one\x1b[K"
+                                                   "\r[ 25%] file one (50%)\x1b[K"
+                                                   "\r[ 25%] file one (100%)\x1b[K"
                                                    "\r[ 50%] a much longer...\x1b[K\n");
     }
 
-    // Three reports of a build of four steps, on a terminal 24 columns wide.
+    // Three reports of a build of four steps, on a terminal 24 columns wide; the second object
+    // is a large file that reports its share (once per percentage).
     void modes() {
         QFETCH(int, mode);
         QBuffer out;
@@ -71,6 +74,9 @@ private slots:
         TTerminalProgress progress(&out, TTerminalProgress::Mode(mode), 4, 24);
         progress.report(QStringLiteral("project"), 0);
         progress.report(QStringLiteral("file one"), 1);
+        progress.reportContent(512, 1024);
+        progress.reportContent(513, 1024);
+        progress.reportContent(1024, 1024);
         progress.report(QStringLiteral("a much longer file name"), 2);
         progress.finish();
         progress.finish();

@@ -126,7 +126,12 @@ TBuildResult TBuildJob::run() {
         container = std::make_unique<TContainerWriter>(
             [sink](const char* data, qint64 count) { sink->Write(data, count); },
             TContainerWriter::zlibLevelFor(m_data.Param(QStringLiteral("CompressionLevel"))),
-            lookup);
+            lookup, m_params.compressionThreads);
+        container->setChunkHook([this](qint64 done, qint64 size) {
+            if (m_cancel.load())
+                throw ECompileCancel();
+            emit contentProgress(done, size);
+        });
         m_step = 0;
         const TRecordWriter::TReport report = [this](const QString& status, int step) {
             Report(status, step);

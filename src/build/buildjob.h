@@ -21,6 +21,9 @@ struct TBuildParams {
     // Folder against which relative source paths (file_name) are resolved: the folder of the
     // project file. Empty: relative paths are taken from the current directory.
     QString projectFolder;
+    // Threads that compress the container; 0: one per processor core. The setup comes out the
+    // same byte for byte whatever the number.
+    int compressionThreads = 0;
 };
 
 struct TBuildResult {
@@ -32,7 +35,8 @@ struct TBuildResult {
 
 // Builds the project into a setup program: the setup runtime image followed by the container
 // (docs/container.md), written through the volume stream (docs/volumes.md). Every object is
-// reported through progress(); a cancel takes effect at the next report. Whatever happens, the
+// reported through progress(), every megabyte of a file's content through contentProgress(); a
+// cancel takes effect at the next report of either. Whatever happens, the
 // container and the volume stream are closed (trailer and resource patch); the custom icons are
 // applied only after a successful build.
 class TBuildJob : public QObject {
@@ -51,6 +55,9 @@ public:
 signals:
     // Status text and the number of objects reported before this one.
     void progress(const QString& status, int position);
+    // Within a file's content, after every megabyte: bytes of it written and its size. A
+    // cancel takes effect here too, so a large file does not hold it up.
+    void contentProgress(qint64 done, qint64 size);
 
 private:
     void Report(const QString& status, int step);

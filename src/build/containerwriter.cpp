@@ -9,27 +9,11 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <zlib.h>
+TContainerWriter::TContainerWriter(TSink sink, int zlibLevel, TTextLookup text, int threads)
+    : m_deflate(std::make_unique<TParallelDeflate>(std::move(sink), zlibLevel, threads)),
+      m_text(std::move(text)) {}
 
-struct TContainerWriter::State {
-    z_stream zs{};
-    bool initialised = false;
-    QByteArray input;
-};
-
-TContainerWriter::TContainerWriter(TSink sink, int zlibLevel, TTextLookup text)
-    : m_state(std::make_unique<State>()), m_sink(std::move(sink)), m_text(std::move(text)) {
-    if (deflateInit(&m_state->zs, zlibLevel) != Z_OK)
-        throw EStreamError(
-            QStringLiteral("The compression stream cannot be started (level %1)").arg(zlibLevel));
-    m_state->initialised = true;
-    m_out.resize(kOutputBuffer);
-}
-
-TContainerWriter::~TContainerWriter() {
-    if (m_state->initialised)
-        deflateEnd(&m_state->zs);
-}
+TContainerWriter::~TContainerWriter() = default;
 
 int TContainerWriter::zlibLevelFor(const QString& compressionLevel) {
     bool ok = false;
@@ -39,48 +23,11 @@ int TContainerWriter::zlibLevelFor(const QString& compressionLevel) {
     return ContainerFormat::ZlibLevels[level];
 }
 
-void TContainerWriter::flushOutput() {
-    z_stream& zs = m_state->zs;
-    const qint64 pending = kOutputBuffer - qint64(zs.avail_out);
-    if (pending > 0)
-        m_sink(m_out.constData(), pending);
-    zs.next_out = reinterpret_cast<Bytef*>(m_out.data());
-    zs.avail_out = uInt(kOutputBuffer);
-}
-
-void TContainerWriter::deflateInput(const char* data, qint64 count, int flush) {
+void TContainerWriter::write(const char* data, qint64 count) {
     if (m_finished)
         throw EStreamError(QStringLiteral("The container stream is already closed"));
-    z_stream& zs = m_state->zs;
-    if (zs.next_out == nullptr) {
-        zs.next_out = reinterpret_cast<Bytef*>(m_out.data());
-        zs.avail_out = uInt(kOutputBuffer);
-    }
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    zs.avail_in = uInt(count);
-    for (;;) {
-        const int rc = deflate(&zs, flush);
-        if (rc == Z_STREAM_ERROR)
-            throw EStreamError(QStringLiteral("Compression error"));
-        if (zs.avail_out == 0) {
-            flushOutput();
-            continue;
-        }
-        if (flush == Z_FINISH ? rc == Z_STREAM_END : zs.avail_in == 0)
-            break;
-    }
+    m_deflate->write(data, count);
     m_totalIn += count;
-}
-
-void TContainerWriter::write(const char* data, qint64 count) {
-    // zlib counts in 32-bit units; large blocks go in slices.
-    constexpr qint64 slice = 1 << 30;
-    while (count > 0) {
-        const qint64 n = std::min(count, slice);
-        deflateInput(data, n, Z_NO_FLUSH);
-        data += n;
-        count -= n;
-    }
 }
 
 void TContainerWriter::writeLength(quint32 value) {
@@ -135,7 +82,7 @@ QString readError(const TTextLookup& text, const QString& path, const QString& r
 } // namespace
 
 void TContainerWriter::copyFile(QFile& file, qint64 size) {
-    QByteArray& buffer = m_state->input;
+    QByteArray& buffer = m_input;
     buffer.resize(kInputBuffer);
     qint64 left = size;
     while (left > 0) {
@@ -147,6 +94,8 @@ void TContainerWriter::copyFile(QFile& file, qint64 size) {
                                 : QStringLiteral("the file became shorter while it was read")));
         write(buffer.constData(), n);
         left -= n;
+        if (m_chunkHook)
+            m_chunkHook(size - left, size);
     }
 }
 
@@ -171,7 +120,6 @@ void TContainerWriter::writeComponentBlock(const QString& path, qint64 size) {
 void TContainerWriter::finish() {
     if (m_finished)
         return;
-    deflateInput(nullptr, 0, Z_FINISH);
     m_finished = true;
-    flushOutput();
+    m_deflate->finish();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "paralleldeflate.h"
 #include "textlookup.h"
 
 #include <QByteArray>
@@ -11,7 +12,8 @@
 class QFile;
 
 // The setup container: one zlib stream (header, deflate data, Adler-32) of items written to a
-// byte sink. Items, all lengths 32-bit little-endian:
+// byte sink, compressed in blocks on several threads (TParallelDeflate). Items, all lengths 32-bit
+// little-endian:
 //   text record        length XOR LengthMask, then the text in the ANSI code page
 //   file content       size XOR LengthMask, then the file's bytes
 //   component block    length as it is, then the bytes
@@ -20,13 +22,11 @@ class TContainerWriter {
 public:
     using TSink = std::function<void(const char* data, qint64 count)>;
 
-    // Bytes of compressed output gathered before they go to the sink in one call.
-    static constexpr qint64 kOutputBuffer = 256 * 1024;
     // Bytes of a source file read in one go.
     static constexpr qint64 kInputBuffer = 1024 * 1024;
 
-    // `zlibLevel` -1 (zlib's default) or 0..9.
-    TContainerWriter(TSink sink, int zlibLevel, TTextLookup text = {});
+    // `zlibLevel` -1 (zlib's default) or 0..9. `threads` that compress: 0 one per core.
+    TContainerWriter(TSink sink, int zlibLevel, TTextLookup text = {}, int threads = 0);
     ~TContainerWriter();
     TContainerWriter(const TContainerWriter&) = delete;
     TContainerWriter& operator=(const TContainerWriter&) = delete;
@@ -55,19 +55,22 @@ public:
     // Uncompressed bytes written so far.
     qint64 totalIn() const { return m_totalIn; }
 
+    // Called after every kInputBuffer bytes of a file's content, with the bytes of that file
+    // written so far and its size: a long file can show its progress and be interrupted (the
+    // hook throws) without waiting for its end.
+    using TChunkHook = std::function<void(qint64 done, qint64 size)>;
+    void setChunkHook(TChunkHook hook) { m_chunkHook = std::move(hook); }
+
 private:
     void writeLength(quint32 value);
     QString notInCodePage(const QString& text, const QString& item) const;
     void copyFile(QFile& file, qint64 size);
     void writeItem(const QString& path, qint64 size, quint32 lengthField);
-    void deflateInput(const char* data, qint64 count, int flush);
-    void flushOutput();
 
-    struct State;
-    std::unique_ptr<State> m_state;
-    TSink m_sink;
+    std::unique_ptr<TParallelDeflate> m_deflate;
     TTextLookup m_text;
-    QByteArray m_out;
+    TChunkHook m_chunkHook;
+    QByteArray m_input;
     bool m_finished = false;
     qint64 m_totalIn = 0;
 };

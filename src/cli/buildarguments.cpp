@@ -4,15 +4,18 @@
 
 namespace {
 
+constexpr int kMaxThreads = 256;
+
 const QString optOutput = QStringLiteral("--output");
 const QString optVolumeSize = QStringLiteral("--volume-size");
 const QString optCompression = QStringLiteral("--compression");
+const QString optThreads = QStringLiteral("--threads");
 const QString optSetup = QStringLiteral("--setup");
 const QString optQuiet = QStringLiteral("--quiet");
 
 bool takesValue(const QString& option) {
     return option == optOutput || option == optVolumeSize || option == optCompression ||
-           option == optSetup;
+           option == optThreads || option == optSetup;
 }
 
 } // namespace
@@ -99,6 +102,13 @@ bool TBuildArguments::setValue(const QString& option, const QString& value) {
         if (value.size() != 1 || value.at(0) < QLatin1Char('0') || value.at(0) > QLatin1Char('3'))
             return fail("CliBadCompression", "压缩率必须是 0 到 3 之间的整数：<ARG>", value);
         m_options.compressionLevel = value.at(0).digitValue();
+    } else if (option == optThreads) {
+        bool ok = false;
+        const int threads = value.toInt(&ok);
+        if (!ok || threads < 0 || threads > kMaxThreads || value.at(0) == QLatin1Char('+'))
+            return fail("CliBadThreads",
+                        "线程数必须是 0 到 256 之间的整数（0 = 每个处理器核心一个）：<ARG>", value);
+        m_options.threads = threads;
     } else if (option == optVolumeSize) {
         const std::optional<qint64> size = ParseVolumeSizeText(value);
         if (!size || *size < 0)
@@ -115,6 +125,7 @@ QString TBuildArguments::usage() const {
                     "                         （默认：项目的输出文件夹）#13#10"
                     "  --volume-size 大小     分卷大小，如 650m、1,457,664、2G；0 = 单一文件#13#10"
                     "  --compression 0-3      压缩率：0 不压缩，1 最快，2 默认，3 最大#13#10"
+                    "  --threads N            压缩用的线程数（默认 0 = 每个处理器核心一个）#13#10"
                     "  --setup 类名           安装组件的类名，如 VexorSetup.Default#13#10"
                     "  --quiet                不显示进度#13#10"
                     "  --help                 显示本说明#13#10"

@@ -12,14 +12,15 @@ struct TBuildOptions {
     QString outputPath;                  // empty: the project's output folder
     std::optional<qint64> volumeSize;    // bytes; unset: the project's volume size
     std::optional<int> compressionLevel; // 0..3; unset: the project's compression level
+    int threads = 0;                     // threads that compress; 0: one per processor core
     QString setupClassName;              // empty: the project's setup component
     bool quiet = false;
     bool help = false;
 };
 
 // Parses the arguments of `vexor-build` (without the program name):
-//   PROJECT.vpr [--output PATH] [--volume-size SIZE] [--compression 0-3] [--setup CLASSNAME]
-//               [--quiet] [--help]
+//   PROJECT.vpr [--output PATH] [--volume-size SIZE] [--compression 0-3] [--threads N]
+//               [--setup CLASSNAME] [--quiet] [--help]
 // Each value option also takes the form --option=VALUE; "--" ends the options. The volume size
 // is read by the same text rule as the build options dialog ("650m", "1,457,664", "2G").
 class TBuildArguments {

@@ -132,12 +132,18 @@ int TCommandLineBuild::run() {
     params.compileComponent = ComponentCompiler(programFolder);
     // Source files of a project may be named relative to the project file's folder.
     params.projectFolder = QFileInfo(projectFile).absolutePath();
+    params.compressionThreads = options.threads;
     TBuildJob job(data, params);
     QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
         // Ctrl+C: the job stops at its next report.
         if (PlatformTerminal::interruptRequested())
             job.cancel();
         progress.report(status, position);
+    });
+    QObject::connect(&job, &TBuildJob::contentProgress, [&](qint64 done, qint64 size) {
+        if (PlatformTerminal::interruptRequested())
+            job.cancel();
+        progress.reportContent(done, size);
     });
     const TBuildResult result = job.run();
     progress.finish();

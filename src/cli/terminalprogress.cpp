@@ -58,7 +58,25 @@ QString TTerminalProgress::lineText(const QString& status, int percent) {
     return QStringLiteral("[%1%] %2").arg(percent, 3).arg(clean.simplified());
 }
 
+void TTerminalProgress::reportContent(qint64 done, qint64 size) {
+    const int p = percent(done, size);
+    if (m_mode != Mode::SingleLine || p == m_contentPercent)
+        return;
+    m_contentPercent = p;
+    writeLine(lineText(m_status, percent(m_position, m_total)) + QStringLiteral(" (%1%)").arg(p));
+}
+
+void TTerminalProgress::writeLine(const QString& line) {
+    // Back to the line's start, the text (one cell short of the edge, so the terminal never
+    // wraps), then erase what an earlier, longer text left behind.
+    write(QLatin1Char('\r') + fitToWidth(line, m_columns - 1) + QStringLiteral("\x1b[K"));
+    m_lineOpen = true;
+}
+
 void TTerminalProgress::report(const QString& status, int position) {
+    m_status = status;
+    m_position = position;
+    m_contentPercent = -1;
     const QString line = lineText(status, percent(position, m_total));
     switch (m_mode) {
     case Mode::Quiet:
@@ -67,10 +85,7 @@ void TTerminalProgress::report(const QString& status, int position) {
         write(line + QLatin1Char('\n'));
         return;
     case Mode::SingleLine:
-        // Back to the line's start, the text (one cell short of the edge, so the terminal
-        // never wraps), then erase what an earlier, longer text left behind.
-        write(QLatin1Char('\r') + fitToWidth(line, m_columns - 1) + QStringLiteral("\x1b[K"));
-        m_lineOpen = true;
+        writeLine(line);
         return;
     }
 }

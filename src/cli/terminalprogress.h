@@ -17,6 +17,9 @@ public:
 
     // One progress report of the build (status text, steps done before it).
     void report(const QString& status, int position);
+    // Progress inside the current file: on a terminal the line shows the file's percentage
+    // after its status; elsewhere nothing (a log gets one line per object).
+    void reportContent(qint64 done, qint64 size);
     // Ends the updating line, so that later output starts on a line of its own.
     void finish();
 
@@ -30,10 +33,14 @@ public:
 
 private:
     void write(const QString& text);
+    void writeLine(const QString& line);
 
     QIODevice* m_out;
     Mode m_mode;
     int m_total;
     int m_columns;
     bool m_lineOpen = false;
+    QString m_status;
+    int m_position = 0;
+    int m_contentPercent = -1;
 };

@@ -48,6 +48,15 @@ TfmCompileProgress::TfmCompileProgress(TSetupData& data, TBuildParams params, QW
     m_progressBar->setValue(0);
     connect(&m_job, &TBuildJob::progress, this,
             [this](const QString& status, int position) { compileProcess(status, position); });
+    connect(&m_job, &TBuildJob::contentProgress, this, [this](qint64 done, qint64 size) {
+        // A large file: its share written after its status, and a chance to press Cancel.
+        const int percent = size > 0 ? int(done * 100 / size) : 100;
+        if (percent == m_contentPercent)
+            return;
+        m_contentPercent = percent;
+        m_labelStatus->setText(m_status + QStringLiteral(" (%1%)").arg(percent));
+        QCoreApplication::processEvents();
+    });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { m_job.cancel(); });
 
     m_thread = new TCompileTread(this);
@@ -60,6 +69,8 @@ TfmCompileProgress::~TfmCompileProgress() {
 }
 
 void TfmCompileProgress::compileProcess(const QString& status, int position) {
+    m_status = status;
+    m_contentPercent = -1;
     m_labelStatus->setText(status);
     m_progressBar->setValue(qBound(m_progressBar->minimum(), position, m_progressBar->maximum()));
     // Repaints and the Cancel button.

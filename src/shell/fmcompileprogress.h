@@ -59,6 +59,8 @@ private:
     QPointer<TCompileTread> m_thread;
     bool m_finished = false;
     QLabel* m_labelStatus;
+    QString m_status;
+    int m_contentPercent = -1;
     QProgressBar* m_progressBar;
     QPushButton* m_btnCancel;
 };
