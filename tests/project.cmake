@@ -3,3 +3,8 @@ vexor_add_test(NAME tst_tablesnapshot SOURCES tst_tablesnapshot.cpp LIBS vexor_p
 vexor_add_test(NAME tst_setupdata SOURCES tst_setupdata.cpp LIBS vexor_project)
 vexor_add_test(NAME tst_projectfile SOURCES tst_projectfile.cpp LIBS vexor_project)
 vexor_add_test(NAME tst_projectlanguage SOURCES tst_projectlanguage.cpp LIBS vexor_project)
+# The editing rules of the node families, on the tables alone (no application window).
+vexor_add_test(NAME tst_commandrules SOURCES tst_commandrules.cpp rulesfixture.h LIBS vexor_project)
+vexor_add_test(NAME tst_filetyperules SOURCES tst_filetyperules.cpp rulesfixture.h LIBS vexor_project)
+vexor_add_test(NAME tst_packagerules SOURCES tst_packagerules.cpp rulesfixture.h LIBS vexor_project)
+vexor_add_test(NAME tst_filerules SOURCES tst_filerules.cpp rulesfixture.h LIBS vexor_project)

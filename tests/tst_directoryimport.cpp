@@ -1,11 +1,12 @@
+#include "build/peexports.h"
+#include "project/directoryimport.h"
 #include "project/dmmain.h"
 #include "project/errors.h"
+#include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "testpe.h"
-#include "tree/directoryimport.h"
-#include "tree/folderrules.h"
 #include "tree/treeimporter.h"
 
 #include <QDir>
@@ -179,7 +180,7 @@ private slots:
         QTemporaryDir tmp;
         writeFile(tmp.filePath(name), bytes);
         Project p;
-        TFolderRules rules(p.d);
+        TFolderRules rules(p.d, nullptr, &PeExports::registerOnInstall);
         QCOMPARE(TDirectoryImport(rules).importInto(kInstall, {tmp.path(), true, false, {}}), 1);
         QVERIFY(fileRow(p, kInstall, tmp.filePath(name)));
         QCOMPARE(p.files().asBoolean("register"), registers);

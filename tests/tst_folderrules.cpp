@@ -2,10 +2,11 @@
 // do to dependent rows, names, paths and the special folder rules.
 #include "project/dmmain.h"
 #include "project/errors.h"
+#include "project/folderrules.h"
 #include "project/memtable.h"
+#include "project/pathtext.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
-#include "tree/folderrules.h"
 
 #include <QtTest>
 
@@ -312,13 +313,11 @@ private slots:
         Project p;
         const int a = p.rules.addSubfolder(kInstall, "bin", 0);
         const int b = p.rules.addSubfolder(a, "x64", 0);
-        QCOMPARE(p.rules.displayPath(b), QString("应用程序文件夹\\bin\\x64"));
-        QCOMPARE(p.rules.displayPath(999999), QString());
+        QCOMPARE(PathText::folderDisplayPath(p.dm.cdFolder, b),
+                 QString("应用程序文件夹\\bin\\x64"));
+        QCOMPARE(PathText::folderDisplayPath(p.dm.cdFolder, 999999), QString());
         QCOMPARE(p.rules.headingCaption(kInstall), QString("应用程序文件夹"));
         QCOMPARE(p.rules.headingCaption(b), QString("x64"));
-        QCOMPARE(TFolderRules::fileNamePart("/a/b/c.exe"), QString("c.exe"));
-        QCOMPARE(TFolderRules::fileNamePart("C:\\src\\app.EXE"), QString("app.EXE"));
-        QCOMPARE(TFolderRules::fileNamePart("plain"), QString("plain"));
         QCOMPARE(p.rules.addSubfolder(kInstall, "bin", 2), a); // reused, option unchanged
         QVERIFY(Project::exists(p.dm.cdFolder, a));
         QCOMPARE(p.dm.cdFolder.asInteger("UninstallOption"), 0);

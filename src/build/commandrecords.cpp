@@ -3,6 +3,7 @@
 #include "containerwriter.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "recordtext.h"
 
 #include <QStringList>
@@ -38,18 +39,18 @@ QString TCommandRecords::CommandRecordText(const TCommandRecord& r) {
 std::vector<TCommandRecords::TCommandRow> TCommandRecords::commands(bool beforeInstall) const {
     std::vector<TCommandRow> rows;
     TRecordWriter::ForEachRow(m_data.Commands(), QStringLiteral("ix_sequence"), [&](TMemTable& t) {
-        const int executeType = t.asInteger(QStringLiteral("ExecuteType"));
+        const int executeType = t.asInteger(TableField::ExecuteType);
         if ((executeType == 1) != beforeInstall)
             return;
         TCommandRow row;
-        row.record.PackageId = t.asInteger(QStringLiteral("package_id"));
-        row.record.Id = t.asInteger(QStringLiteral("id"));
-        row.record.Type = t.asInteger(QStringLiteral("type"));
+        row.record.PackageId = t.asInteger(TableField::PackageId);
+        row.record.Id = t.asInteger(TableField::Id);
+        row.record.Type = t.asInteger(TableField::Type);
         row.record.ExecuteType = executeType;
-        row.record.Params = t.asString(QStringLiteral("Params"));
-        row.record.Hidden = t.asBoolean(QStringLiteral("hidden"));
-        row.record.Url = t.asString(QStringLiteral("URL"));
-        row.targetId = t.asInteger(QStringLiteral("target_id"));
+        row.record.Params = t.asString(TableField::Params);
+        row.record.Hidden = t.asBoolean(TableField::Hidden);
+        row.record.Url = t.asString(TableField::Url);
+        row.targetId = t.asInteger(TableField::TargetId);
         rows.push_back(row);
     });
     return rows;
@@ -57,9 +58,9 @@ std::vector<TCommandRecords::TCommandRow> TCommandRecords::commands(bool beforeI
 
 void TCommandRecords::WriteCommandsBeforeInstall() {
     TMemTable* files = m_data.Files();
-    const QString id = QStringLiteral("id");
+    const QString id = TableField::Id;
     for (TCommandRow& c : commands(true)) {
-        const QVariant fileName = files->lookupValue(id, c.targetId, QStringLiteral("file_name"));
+        const QVariant fileName = files->lookupValue(id, c.targetId, TableField::FileName);
         if (fileName.isValid()) {
             auto value = [&](const char* field) {
                 return files->lookupValue(id, c.targetId, QString::fromLatin1(field));
@@ -84,7 +85,7 @@ void TCommandRecords::WriteCommandsBeforeInstall() {
 
 void TCommandRecords::WriteOtherCommands() {
     TMemTable* files = m_data.Files();
-    const QString id = QStringLiteral("id");
+    const QString id = TableField::Id;
     const QString status = m_data.GetText(QStringLiteral("CompilingCommand"),
                                           QString::fromUtf8("正在打包对 <TARGET> 的操作"));
     for (TCommandRow& c : commands(false)) {
@@ -93,8 +94,7 @@ void TCommandRecords::WriteOtherCommands() {
             shown = c.record.Url;
             c.record.TargetPath = QStringLiteral("\\");
         } else {
-            const QVariant fileName =
-                files->lookupValue(id, c.targetId, QStringLiteral("file_name"));
+            const QVariant fileName = files->lookupValue(id, c.targetId, TableField::FileName);
             if (!fileName.isValid())
                 continue; // its file was deleted from the project
             shown = TDestinationPaths::FileNamePart(fileName.toString());

@@ -3,6 +3,7 @@
 #include "containerwriter.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "registryrecords.h"
 
 #include <QHash>
@@ -26,17 +27,16 @@ void TFileTypeRecords::WriteFileTypes() {
     };
     std::vector<FileType> types;
     TRecordWriter::ForEachRow(m_data.FileTypes(), QString(), [&](TMemTable& t) {
-        types.push_back(
-            {t.asInteger(QStringLiteral("id")), t.asInteger(QStringLiteral("package_id")),
-             t.asInteger(QStringLiteral("icon_file_id")), t.asInteger(QStringLiteral("icon_index")),
-             t.asString(QStringLiteral("file_ext")), t.asString(QStringLiteral("type_name"))});
+        types.push_back({t.asInteger(TableField::Id), t.asInteger(TableField::PackageId),
+                         t.asInteger(TableField::IconFileId), t.asInteger(TableField::IconIndex),
+                         t.asString(TableField::FileExt), t.asString(TableField::TypeName)});
     });
     QHash<int, QList<Verb>> verbs;
     TRecordWriter::ForEachRow(m_data.FileTypeCommands(), QString(), [&](TMemTable& t) {
-        verbs[t.asInteger(QStringLiteral("file_type_id"))].append(
-            {t.asString(QStringLiteral("name")), t.asString(QStringLiteral("caption")),
-             t.asString(QStringLiteral("param")), t.asInteger(QStringLiteral("file_id")),
-             t.asBoolean(QStringLiteral("isDefault"))});
+        verbs[t.asInteger(TableField::FileTypeId)].append(
+            {t.asString(TableField::Name), t.asString(TableField::Caption),
+             t.asString(TableField::Param), t.asInteger(TableField::FileId),
+             t.asBoolean(TableField::IsDefault)});
     });
 
     const QString root = QStringLiteral("HKEY_CLASSES_ROOT");

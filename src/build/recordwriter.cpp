@@ -7,6 +7,7 @@
 #include "project/global.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "recordtext.h"
 
 #include <QDir>
@@ -124,18 +125,18 @@ QString TRecordWriter::PackageListText() const {
     };
     std::vector<Package> rows;
     ForEachRow(m_data.Packages(), QString(), [&](TMemTable& t) {
-        const int id = t.asInteger(QStringLiteral("id"));
-        const int parent = t.asInteger(QStringLiteral("parent_id"));
+        const int id = t.asInteger(TableField::Id);
+        const int parent = t.asInteger(TableField::ParentId);
         const QString line =
             QStringList{
                 RecordLine(RecordKey::Id, id),
                 RecordLine(RecordKey::ParentId, parent),
-                RecordLine(RecordKey::Name, t.asString(QStringLiteral("name"))),
-                RecordLine(RecordKey::Language, t.asString(QStringLiteral("Language"))),
-                RecordLine(RecordKey::Visible, RecordBool(t.asBoolean(QStringLiteral("visible")))),
-                RecordLine(RecordKey::Default, RecordBool(t.asBoolean(QStringLiteral("default")))),
+                RecordLine(RecordKey::Name, t.asString(TableField::Name)),
+                RecordLine(RecordKey::Language, t.asString(TableField::Language)),
+                RecordLine(RecordKey::Visible, RecordBool(t.asBoolean(TableField::Visible))),
+                RecordLine(RecordKey::Default, RecordBool(t.asBoolean(TableField::Default))),
                 RecordLine(RecordKey::Customizable,
-                           RecordBool(t.asBoolean(QStringLiteral("Customizable"))))}
+                           RecordBool(t.asBoolean(TableField::Customizable)))}
                 .join(QLatin1Char('\t')) +
             kCrLf;
         rows.push_back({id, parent, line});
@@ -181,8 +182,8 @@ QString TRecordWriter::FolderListText() const {
     std::vector<Folder> folders;
     QHash<int, int> parentOf;
     ForEachRow(m_data.Folders(), QString(), [&](TMemTable& t) {
-        const Folder f{t.asInteger(QStringLiteral("id")), t.asInteger(QStringLiteral("Parent_id")),
-                       t.asInteger(QStringLiteral("Package_id"))};
+        const Folder f{t.asInteger(TableField::Id), t.asInteger(TableField::ParentId),
+                       t.asInteger(TableField::PackageId)};
         folders.push_back(f);
         if (!parentOf.contains(f.id))
             parentOf.insert(f.id, f.parent);
@@ -193,8 +194,8 @@ QString TRecordWriter::FolderListText() const {
     // Sizes of the files directly in each folder, then added to the top-level folder above.
     QHash<int, qint64> direct;
     ForEachRow(m_data.Files(), QString(), [&](TMemTable& t) {
-        direct[t.asInteger(QStringLiteral("folder_id"))] +=
-            TGlobal::GetFileSize(SourcePath(t.asString(QStringLiteral("file_name"))));
+        direct[t.asInteger(TableField::FolderId)] +=
+            TGlobal::GetFileSize(SourcePath(t.asString(TableField::FileName)));
     });
     QHash<int, qint64> total;
     for (auto it = direct.cbegin(); it != direct.cend(); ++it) {
@@ -229,7 +230,7 @@ QString TRecordWriter::FolderListText() const {
 QString TRecordWriter::SummaryText() const {
     int runBefore = 0;
     ForEachRow(m_data.Commands(), QString(), [&](TMemTable& t) {
-        if (t.asInteger(QStringLiteral("ExecuteType")) == 1)
+        if (t.asInteger(TableField::ExecuteType) == 1)
             ++runBefore;
     });
     // The code page the texts are encoded with comes first, so that a reader finds it before
@@ -332,9 +333,9 @@ void TRecordWriter::WriteFolders() {
     // The rows are taken first: reporting lets the user interface run, which may move cursors.
     std::vector<int> ids;
     ForEachRow(m_data.Folders(), QStringLiteral("cdFolderIxid"),
-               [&](TMemTable& t) { ids.push_back(t.asInteger(QStringLiteral("id"))); });
+               [&](TMemTable& t) { ids.push_back(t.asInteger(TableField::Id)); });
     TMemTable* folders = m_data.Folders();
-    const QString id = QStringLiteral("id");
+    const QString id = TableField::Id;
     for (int folderId : ids) {
         if (!folders->lookupValue(id, folderId, id).isValid())
             continue; // gone meanwhile
@@ -360,12 +361,11 @@ void TRecordWriter::WriteFiles() {
     };
     std::vector<File> files;
     ForEachRow(m_data.Files(), QStringLiteral("cdFileIxFolderName"), [&](TMemTable& t) {
-        files.push_back(
-            {t.asInteger(QStringLiteral("id")), t.asInteger(QStringLiteral("folder_id")),
-             t.asInteger(QStringLiteral("lk_package_id")),
-             t.asInteger(QStringLiteral("ReplaceOption")), t.asString(QStringLiteral("file_name")),
-             t.asBoolean(QStringLiteral("visible")), t.asBoolean(QStringLiteral("readonly")),
-             t.asBoolean(QStringLiteral("register")), t.asBoolean(QStringLiteral("Uninstall"))});
+        files.push_back({t.asInteger(TableField::Id), t.asInteger(TableField::FolderId),
+                         t.asInteger(TableField::LookupPackageId),
+                         t.asInteger(TableField::ReplaceOption), t.asString(TableField::FileName),
+                         t.asBoolean(TableField::Visible), t.asBoolean(TableField::ReadOnly),
+                         t.asBoolean(TableField::Register), t.asBoolean(TableField::Uninstall)});
     });
     for (const File& f : files) {
         m_report(text(QStringLiteral("CompilingFile"), "正在打包文件 <FILE_NAME>")
@@ -385,15 +385,15 @@ void TRecordWriter::WriteShortcuts() {
     std::vector<Shortcut> shortcuts;
     ForEachRow(m_data.ShortCuts(), QString(), [&](TMemTable& t) {
         Shortcut s;
-        s.record.Id = t.asInteger(QStringLiteral("id"));
-        s.record.PackageId = t.asInteger(QStringLiteral("lk_package_id"));
-        s.record.IconIndex = t.asInteger(QStringLiteral("icon_index"));
-        s.record.Params = t.asString(QStringLiteral("params"));
-        s.folderId = t.asInteger(QStringLiteral("folder_id"));
-        s.targetId = t.asInteger(QStringLiteral("target_id"));
-        s.iconFileId = t.asInteger(QStringLiteral("Icon_file_id"));
-        s.displayName = t.asString(QStringLiteral("DisplayName"));
-        s.url = t.asString(QStringLiteral("URL"));
+        s.record.Id = t.asInteger(TableField::Id);
+        s.record.PackageId = t.asInteger(TableField::LookupPackageId);
+        s.record.IconIndex = t.asInteger(TableField::IconIndex);
+        s.record.Params = t.asString(TableField::Params);
+        s.folderId = t.asInteger(TableField::FolderId);
+        s.targetId = t.asInteger(TableField::TargetId);
+        s.iconFileId = t.asInteger(TableField::IconFileId);
+        s.displayName = t.asString(TableField::DisplayName);
+        s.url = t.asString(TableField::Url);
         shortcuts.push_back(s);
     });
     const QString uninstaller = QStringLiteral("<INSTALL>\\Uninstall.exe");

@@ -4,6 +4,7 @@
 #include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "recordtext.h"
 
 #include <QStringList>
@@ -73,9 +74,9 @@ QString TRegistryRecords::ValueEntry(const QString& name, int type, const QStrin
 QHash<int, QString> TRegistryRecords::ValueLists() const {
     QHash<int, QString> lists;
     TRecordWriter::ForEachRow(m_data.RegistryValues(), QString(), [&](TMemTable& t) {
-        lists[t.asInteger(QStringLiteral("key_id"))] +=
-            ValueEntry(t.asString(QStringLiteral("name")), t.asInteger(QStringLiteral("type")),
-                       t.asString(QStringLiteral("Value")));
+        lists[t.asInteger(TableField::KeyId)] +=
+            ValueEntry(t.asString(TableField::Name), t.asInteger(TableField::Type),
+                       t.asString(TableField::Value));
     });
     return lists;
 }
@@ -90,12 +91,12 @@ void TRegistryRecords::WriteRegistryRecord(int packageId, int id, const QString&
 void TRegistryRecords::WriteRegistry() {
     std::vector<int> ids;
     TRecordWriter::ForEachRow(m_data.RegistryKeys(), QString(), [&](TMemTable& t) {
-        if (!t.asBoolean(QStringLiteral("isRoot")))
-            ids.push_back(t.asInteger(QStringLiteral("id")));
+        if (!t.asBoolean(TableField::IsRoot))
+            ids.push_back(t.asInteger(TableField::Id));
     });
     const QHash<int, QString> values = ValueLists();
     TMemTable* keys = m_data.RegistryKeys();
-    const QString idField = QStringLiteral("id");
+    const QString idField = TableField::Id;
     for (int id : ids) {
         QString root;
         QString path;
@@ -104,10 +105,10 @@ void TRegistryRecords::WriteRegistry() {
             TUnfiltered unfiltered(keys);
             m_data.GetRegistryKeyPath(id, root, path);
         }
-        const int packageId = keys->lookupValue(idField, id, QStringLiteral("package_id")).toInt();
-        const QString name = keys->lookupValue(idField, id, QStringLiteral("name")).toString();
+        const int packageId = keys->lookupValue(idField, id, TableField::PackageId).toInt();
+        const QString name = keys->lookupValue(idField, id, TableField::Name).toString();
         const QString driver =
-            keys->lookupValue(idField, id, QStringLiteral("DriverName")).toString().trimmed();
+            keys->lookupValue(idField, id, TableField::DriverName).toString().trimmed();
         m_report(m_data
                      .GetText(QStringLiteral("CompilingRegistry"),
                               QString::fromUtf8("正在打包注册表 <REGISTRY>"))

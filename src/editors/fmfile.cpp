@@ -2,9 +2,9 @@
 
 #include "datasource.h"
 #include "project/errors.h"
+#include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
-#include "tree/folderrules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

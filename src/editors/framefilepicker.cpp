@@ -3,6 +3,7 @@
 #include "bytelimitvalidator.h"
 
 #include "project/memtable.h"
+#include "project/pathtext.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
 #include "tree/commonimages.h"
@@ -18,16 +19,9 @@
 
 namespace {
 
-// The file-name part of a stored path (either kind of separator).
-QString fileNamePart(const QString& path) {
-    const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
-}
-
 // The extension of a stored path with its dot; empty when the name has none.
 QString extensionOf(const QString& path) {
-    const QString name = fileNamePart(path);
+    const QString name = PathText::fileNameOf(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }
@@ -163,7 +157,8 @@ void TFrameFilePicker::fillTargets() {
                 if (ext.isEmpty() || !wanted.contains(ext))
                     continue;
             }
-            m_comboTarget->addItem(fileNamePart(path), files->asInteger(QStringLiteral("id")));
+            m_comboTarget->addItem(PathText::fileNameOf(path),
+                                   files->asInteger(QStringLiteral("id")));
         }
         files->setFiltered(false);
         m_comboTarget->setCurrentIndex(-1);

@@ -5,6 +5,7 @@
 #include "newprojectimporter.h"
 #include "projectview.h"
 #include "setupdata.h"
+#include "tablefields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,39 +14,41 @@
 
 namespace {
 
+using namespace TableField;
+
 int appendFolder(TMemTable& folders, int parent, const QString& name, const QString& displayName,
                  int uninstallOption) {
     folders.append();
-    folders.setValue(QStringLiteral("Package_id"), 1);
-    folders.setValue(QStringLiteral("Parent_id"), parent);
-    folders.setValue(QStringLiteral("Name"), name.isEmpty() ? QVariant() : QVariant(name));
-    folders.setValue(QStringLiteral("DisplayName"), displayName);
-    folders.setValue(QStringLiteral("UninstallOption"), uninstallOption);
+    folders.setValue(TableField::PackageId, 1);
+    folders.setValue(TableField::ParentId, parent);
+    folders.setValue(TableField::Name, name.isEmpty() ? QVariant() : QVariant(name));
+    folders.setValue(TableField::DisplayName, displayName);
+    folders.setValue(TableField::UninstallOption, uninstallOption);
     folders.post();
-    return folders.asInteger(QStringLiteral("id"));
+    return folders.asInteger(TableField::Id);
 }
 
 void appendRegistryRoot(TMemTable& keys, int parent, const QString& name, int type) {
     keys.append();
-    keys.setValue(QStringLiteral("package_id"), 1);
-    keys.setValue(QStringLiteral("parent_id"), parent);
-    keys.setValue(QStringLiteral("name"), name);
-    keys.setValue(QStringLiteral("isRoot"), true);
+    keys.setValue(TableField::PackageId, 1);
+    keys.setValue(TableField::ParentId, parent);
+    keys.setValue(TableField::Name, name);
+    keys.setValue(TableField::IsRoot, true);
     if (type != 0)
-        keys.setValue(QStringLiteral("type"), type);
+        keys.setValue(TableField::Type, type);
     keys.post();
 }
 
 void appendShortcut(TMemTable& shortcuts, int folder, int target, const QString& name,
                     const QString& url) {
     shortcuts.append();
-    shortcuts.setValue(QStringLiteral("folder_id"), folder);
-    shortcuts.setValue(QStringLiteral("target_id"), target);
-    shortcuts.setValue(QStringLiteral("DisplayName"), name);
-    shortcuts.setValue(QStringLiteral("Icon_file_id"), -1);
-    shortcuts.setValue(QStringLiteral("icon_index"), -1);
+    shortcuts.setValue(TableField::FolderId, folder);
+    shortcuts.setValue(TableField::TargetId, target);
+    shortcuts.setValue(TableField::DisplayName, name);
+    shortcuts.setValue(TableField::IconFileId, -1);
+    shortcuts.setValue(TableField::IconIndex, -1);
     if (!url.isEmpty())
-        shortcuts.setValue(QStringLiteral("URL"), url);
+        shortcuts.setValue(TableField::Url, url);
     shortcuts.post();
 }
 
@@ -53,24 +56,22 @@ void appendShortcut(TMemTable& shortcuts, int folder, int target, const QString&
 // absolute paths without "." segments or doubled separators, while `path` may be relative or
 // not normalised, or reach the file through other links: the paths are compared as canonical
 // paths.
-int importedFileId(TMemTable& files, int folder, const QString& path) {
+int importedFileId(const TMemTable& files, int folder, const QString& path) {
     const QFileInfo wanted(path);
     const QString absolute = QDir::cleanPath(wanted.absoluteFilePath());
-    const QString fileId = QStringLiteral("id");
-    if (files.locate(QStringLiteral("folder_id;file_name"), {folder, absolute}, true))
-        return files.asInteger(fileId);
+    const std::vector<TRowRef> same =
+        files.rowsWhere(FolderId + QLatin1Char(';') + FileName, {folder, absolute}, true);
+    if (!same.empty())
+        return same.front().asInteger(Id);
     const QString canonical = wanted.canonicalFilePath();
     if (canonical.isEmpty())
         return 0;
     // Only rows with the same file name can name the same file.
-    files.setFiltered(false);
-    for (files.first(); !files.eof(); files.next()) {
-        if (files.asInteger(QStringLiteral("folder_id")) != folder)
-            continue;
-        const QFileInfo row(files.asString(QStringLiteral("file_name")));
-        if (row.fileName().compare(wanted.fileName(), Qt::CaseInsensitive) == 0 &&
-            row.canonicalFilePath() == canonical)
-            return files.asInteger(fileId);
+    for (const TRowRef& row : files.rowsWhere(FolderId, folder)) {
+        const QFileInfo info(row.asString(FileName));
+        if (info.fileName().compare(wanted.fileName(), Qt::CaseInsensitive) == 0 &&
+            info.canonicalFilePath() == canonical)
+            return row.asInteger(Id);
     }
     return 0;
 }
@@ -115,13 +116,13 @@ void TSetupData::NewProject(const TNewProjectAnswers& given, bool fromWizard) {
     TMemTable& packages = *m_packages;
     packages.emptyTable();
     packages.append();
-    packages.setValue(QStringLiteral("id"), 1);
-    packages.setValue(QStringLiteral("parent_id"), 0);
-    packages.setValue(QStringLiteral("name"),
+    packages.setValue(TableField::Id, 1);
+    packages.setValue(TableField::ParentId, 0);
+    packages.setValue(TableField::Name,
                       GetText(QStringLiteral("DefaultPackage"), QString::fromUtf8("默认包")));
-    packages.setValue(QStringLiteral("default"), true);
-    packages.setValue(QStringLiteral("visible"), false);
-    packages.setValue(QStringLiteral("Customizable"), false);
+    packages.setValue(TableField::Default, true);
+    packages.setValue(TableField::Visible, false);
+    packages.setValue(TableField::Customizable, false);
     for (const char* group :
          {"Files", "Registrys", "Commands", "FileTypes", "ODBC", "RunTimes", "MSDatabases", "MTS"})
         packages.setValue(QString::fromLatin1(group), true);
@@ -157,12 +158,11 @@ void TSetupData::NewProject(const TNewProjectAnswers& given, bool fromWizard) {
     m_runTimes->emptyTable();
     if (a.installBde) {
         m_runTimes->append();
-        m_runTimes->setValue(QStringLiteral("package_id"), 1);
-        m_runTimes->setValue(QStringLiteral("type"), 1);
-        m_runTimes->setValue(QStringLiteral("Params"), a.bdeFull ? QStringLiteral("TYPE=Full")
-                                                                 : QStringLiteral("TYPE=Small"));
-        m_runTimes->setValue(QStringLiteral("SubParams"),
-                             a.bdeAliases.join(QStringLiteral("\r\n")));
+        m_runTimes->setValue(TableField::PackageId, 1);
+        m_runTimes->setValue(TableField::Type, 1);
+        m_runTimes->setValue(TableField::Params, a.bdeFull ? QStringLiteral("TYPE=Full")
+                                                           : QStringLiteral("TYPE=Small"));
+        m_runTimes->setValue(TableField::SubParams, a.bdeAliases.join(QStringLiteral("\r\n")));
         m_runTimes->post();
     }
     m_optionals->emptyTable();

@@ -2,32 +2,18 @@
 
 #include "errors.h"
 #include "memtable.h"
-#include "rowlocate.h"
+#include "objecttypes.h"
+#include "pathtext.h"
 #include "setupdata.h"
+#include "tablefields.h"
 
 #include <QStringList>
 
 namespace {
 
+using namespace TableField;
+
 const QString kBreak = QStringLiteral("#13#10");
-
-QString fileNamePart(const QString& path) {
-    return path.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
-}
-
-// DisplayNames from the root folder down to `folderId`, joined by "\"; empty when a folder of
-// the chain is missing. The walk ends after as many steps as there are rows (a broken chain).
-QString folderDisplayPath(TMemTable* folders, int folderId) {
-    QStringList parts;
-    int id = folderId;
-    for (int guard = folders->rowCount() + 1; id != 0 && guard > 0; --guard) {
-        if (!LocateId(folders, id))
-            return QString();
-        parts.prepend(folders->asString(QStringLiteral("DisplayName")));
-        id = folders->asInteger(QStringLiteral("Parent_id"));
-    }
-    return parts.join(QLatin1Char('\\'));
-}
 
 struct Entry {
     bool found = false;
@@ -39,50 +25,52 @@ struct Entry {
     bool finishCommand = false;
 };
 
+// The row with this id, read without moving the table's cursor; null when there is none.
+TRowRef rowOf(const TMemTable* table, int id) {
+    return table ? table->rowById(id) : TRowRef();
+}
+
 Entry describe(TSetupData& data, int objectType, int id) {
     Entry e;
-    const auto found = [&](TMemTable* table, const char* key, const char* def,
-                           const char* packageField) {
+    const auto found = [&](const TRowRef& row, const char* key, const char* def,
+                           const QString* packageField) {
         e.found = true;
         e.typeKey = QString::fromLatin1(key);
         e.typeDefault = QString::fromUtf8(def);
         if (packageField)
-            e.packageId = table->asInteger(QString::fromLatin1(packageField));
+            e.packageId = row.asInteger(*packageField);
         else
             e.hasPackage = false;
     };
     switch (objectType) {
-    case 9:
-        if (LocateId(data.Packages(), id)) {
-            found(data.Packages(), "otPackage", "可选包", nullptr);
+    case SoType::Package:
+        if (const TRowRef row = rowOf(data.Packages(), id)) {
+            found(row, "otPackage", "可选包", nullptr);
             e.caption = data.GetPackagePath(id);
         }
         break;
-    case 10:
-        if (LocateId(data.Folders(), id)) {
-            found(data.Folders(), "otFolder", "文件夹", "Package_id");
-            e.caption = folderDisplayPath(data.Folders(), id);
+    case SoType::Folder:
+        if (const TRowRef row = rowOf(data.Folders(), id)) {
+            found(row, "otFolder", "文件夹", &PackageId);
+            e.caption = PathText::folderDisplayPath(*data.Folders(), id);
         }
         break;
-    case 11:
-        if (LocateId(data.Files(), id)) {
-            found(data.Files(), "otFile", "文件", "lk_package_id");
-            e.caption = data.Files()->asString(QStringLiteral("file_name"));
+    case SoType::File:
+        if (const TRowRef row = rowOf(data.Files(), id)) {
+            found(row, "otFile", "文件", &LookupPackageId);
+            e.caption = row.asString(FileName);
         }
         break;
-    case 12:
-        if (LocateId(data.ShortCuts(), id)) {
-            TMemTable* s = data.ShortCuts();
-            found(s, "otShortcut", "快捷方式", "lk_package_id");
-            const QString name = s->asString(QStringLiteral("DisplayName"));
-            e.caption =
-                folderDisplayPath(data.Folders(), s->asInteger(QStringLiteral("folder_id"))) +
-                QLatin1Char('\\') + name;
+    case SoType::ShortCut:
+        if (const TRowRef row = rowOf(data.ShortCuts(), id)) {
+            found(row, "otShortcut", "快捷方式", &LookupPackageId);
+            e.caption = PathText::folderDisplayPath(*data.Folders(), row.asInteger(FolderId)) +
+                        QLatin1Char('\\') + row.asString(DisplayName);
         }
         break;
-    case 13:
-        if (LocateId(data.RegistryKeys(), id)) {
-            found(data.RegistryKeys(), "otRegistry", "注册表", "package_id");
+    case SoType::RegistryKey:
+        if (const TRowRef row = rowOf(data.RegistryKeys(), id)) {
+            found(row, "otRegistry", "注册表", &PackageId);
             try {
                 QString root, path;
                 data.GetRegistryKeyPath(id, root, path);
@@ -92,43 +80,39 @@ Entry describe(TSetupData& data, int objectType, int id) {
             }
         }
         break;
-    case 15:
-        if (LocateId(data.Commands(), id)) {
-            TMemTable* c = data.Commands();
-            found(c, "otCommand", "操作", "package_id");
-            const int stage = c->asInteger(QStringLiteral("ExecuteType"));
+    case SoType::Command:
+        if (const TRowRef row = rowOf(data.Commands(), id)) {
+            found(row, "otCommand", "操作", &PackageId);
+            const int stage = row.asInteger(ExecuteType);
             e.caption = data.NamedLists().executeType(stage) + QLatin1Char(' ') +
-                        data.NamedLists().fileActionType(c->asInteger(QStringLiteral("type"))) +
-                        QLatin1Char(' ') +
-                        fileNamePart(c->asString(QStringLiteral("lk_file_name")));
+                        data.NamedLists().fileActionType(row.asInteger(Type)) + QLatin1Char(' ') +
+                        PathText::fileNameOf(row.asString(LookupFileName));
             e.finishCommand = stage == 2;
         }
         break;
-    case 16:
-        if (LocateId(data.FileTypes(), id)) {
-            TMemTable* t = data.FileTypes();
-            found(t, "otFileType", "文件类型", "package_id");
-            e.caption = t->asString(QStringLiteral("type_name")) + QLatin1Char('(') +
-                        t->asString(QStringLiteral("file_ext")) + QLatin1Char(')');
+    case SoType::FileType:
+        if (const TRowRef row = rowOf(data.FileTypes(), id)) {
+            found(row, "otFileType", "文件类型", &PackageId);
+            e.caption = row.asString(TypeName) + QLatin1Char('(') + row.asString(FileExt) +
+                        QLatin1Char(')');
         }
         break;
-    case 17:
-        if (LocateId(data.RunTimes(), id)) {
-            found(data.RunTimes(), "otRuntime", "运行库", "package_id");
-            e.caption =
-                data.NamedLists().runtimeName(data.RunTimes()->asInteger(QStringLiteral("type")));
+    case SoType::RunTime:
+        if (const TRowRef row = rowOf(data.RunTimes(), id)) {
+            found(row, "otRuntime", "运行库", &PackageId);
+            e.caption = data.NamedLists().runtimeName(row.asInteger(Type));
         }
         break;
-    case 18:
-        if (LocateId(data.SQLDBs(), id)) {
-            found(data.SQLDBs(), "otSQLDB", "数据库", "package_id");
-            e.caption = data.SQLDBs()->asString(QStringLiteral("name"));
+    case SoType::MSDatabase:
+        if (const TRowRef row = rowOf(data.SQLDBs(), id)) {
+            found(row, "otSQLDB", "数据库", &PackageId);
+            e.caption = row.asString(Name);
         }
         break;
-    case 19:
-        if (LocateId(data.MTSApplications(), id)) {
-            found(data.MTSApplications(), "otMTSAPP", "应用程序", "package_id");
-            e.caption = data.MTSApplications()->asString(QStringLiteral("Name"));
+    case SoType::MTSApp:
+        if (const TRowRef row = rowOf(data.MTSApplications(), id)) {
+            found(row, "otMTSAPP", "应用程序", &PackageId);
+            e.caption = row.asString(Name);
         }
         break;
     default:
@@ -143,13 +127,9 @@ QString GetOptionalList(TSetupData& data) {
     TMemTable* optionals = data.Optionals();
     if (!optionals)
         return QString();
-    optionals->setFiltered(false);
-    // Collected first: describing an object moves the cursors of the other tables only, but the
-    // rows are read in one pass so that nothing depends on that.
     QList<QPair<int, int>> rows;
-    for (optionals->first(); !optionals->eof(); optionals->next())
-        rows.append({optionals->asInteger(QStringLiteral("id")),
-                     optionals->asInteger(QStringLiteral("ObjectType"))});
+    for (const TRowRef& row : optionals->rows())
+        rows.append({row.asInteger(Id), row.asInteger(ObjectType)});
 
     QString list;
     for (const auto& [id, objectType] : rows) {

@@ -3,13 +3,14 @@
 #include "clipboardentry.h"
 #include "commonimages.h"
 #include "editors/editors.h"
-#include "folderrules.h"
+#include "foldertreesync.h"
 #include "nodesupport.h"
-#include "packagecontents.h"
+#include "project/commandrules.h"
 #include "project/memtable.h"
 #include "project/namedlists.h"
-#include "project/rowlocate.h"
+#include "project/pathtext.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include <QMenu>
@@ -17,54 +18,11 @@
 
 namespace {
 
-const QString fId = QStringLiteral("id");
-const QString fSequence = QStringLiteral("sequence");
-const QString fPackageId = QStringLiteral("package_id");
-const QString fTargetId = QStringLiteral("target_id");
-const QString fType = QStringLiteral("type");
-const QString fExecuteType = QStringLiteral("ExecuteType");
-const QString fParams = QStringLiteral("Params");
-const QString fHidden = QStringLiteral("hidden");
-const QString fUrl = QStringLiteral("URL");
-
 constexpr int kStages = 4;
 
-// Restricts Commands to one package and stage.
-void filterStage(TMemTable& commands, int packageId, int stage) {
-    commands.setFilter(
-        QStringLiteral("package_id=%1 and ExecuteType=%2").arg(packageId).arg(stage));
-    commands.setFiltered(true);
-}
-
-// The values of a command row that a copy or move carries over.
-struct CommandValues {
-    int packageId = 0;
-    int targetId = -1;
-    int type = 0;
-    QString url;
-    bool hidden = false;
-    QString params;
-};
-
-// Reads the located command row when it belongs to the target stage's package.
-bool valuesForStage(TSetupData& data, int id, TSetupObject* target, CommandValues& v) {
-    if (!target || !target->Is<TsoSubCommands>() || !LocateId(data.Commands(), id))
-        return false;
-    TMemTable& c = *data.Commands();
-    v.packageId = c.asInteger(fPackageId);
-    v.targetId = c.asInteger(fTargetId);
-    v.type = c.asInteger(fType);
-    v.url = c.asString(fUrl);
-    v.hidden = c.asBoolean(fHidden);
-    v.params = c.asString(fParams);
-    return v.packageId == target->Id();
-}
-
-// Execute for a file whose extension is exactly ".exe" (letter case counts), open otherwise.
-int actionForFile(const QString& fileName) {
-    const QString name = TFolderRules::fileNamePart(fileName);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && name.mid(dot) == QLatin1String(".exe") ? 1 : 0;
+// The stage a copy or move goes to; null when the target is not a stage.
+TsoSubCommands* stageOf(TSetupObject* target) {
+    return target && target->Is<TsoSubCommands>() ? static_cast<TsoSubCommands*>(target) : nullptr;
 }
 
 void reorderCommands(TSetupObject* dragged, TSetupObject* target) {
@@ -103,9 +61,8 @@ void TsoCommands::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoCommands::DeleteItem(TSetupData& data, int packageId) {
-    for (int id : TPackageContents::IdsWhere(data.Commands(), fPackageId, packageId))
-        TsoCommand::DeleteItem(data, id);
-    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("Commands"));
+    TFolderTreeSync sync(data);
+    TCommandRules(data, &sync).deleteCommandsHeading(packageId);
     RemoveTreeNode<TsoCommands>(data, packageId);
     RemoveListItem<TsoCommands>(data, packageId);
 }
@@ -142,15 +99,9 @@ void TsoSubCommands::FillList(QTreeWidget* listView) {
     if (!listView || !Node() || NodeIsListItem())
         return;
     TSetupData& data = SetupData();
-    TMemTable* commands = data.Commands();
-    if (!commands)
+    if (!data.Commands())
         return;
-    QList<int> ids;
-    filterStage(*commands, Id(), m_executeType);
-    for (commands->first(); !commands->eof(); commands->next())
-        ids.append(commands->asInteger(fId));
-    commands->setFiltered(false);
-    for (int id : ids) {
+    for (int id : TCommandRules(data).stageCommands(Id(), m_executeType)) {
         auto* command = new TsoCommand(data);
         command->SetId(id);
         command->Attach(new TSoItem(listView));
@@ -159,14 +110,10 @@ void TsoSubCommands::FillList(QTreeWidget* listView) {
 
 bool TsoSubCommands::CanPaste() {
     TSetupData& data = SetupData();
-    for (const TClipboardEntry& e : TClipboardEntry::parseAll(data.ClipboardEntries())) {
-        if (e.objectType == SoType::Command && LocateId(data.Commands(), e.id) &&
-            data.Commands()->asInteger(fPackageId) == Id())
+    TCommandRules rules(data);
+    for (const TClipboardEntry& e : TClipboardEntry::parseAll(data.ClipboardEntries()))
+        if (rules.acceptsEntry(Id(), e.objectType, e.id))
             return true;
-        if (e.objectType == SoType::File && LocateId(data.Files(), e.id) &&
-            data.Files()->asInteger(QStringLiteral("lk_package_id")) == Id())
-            return true;
-    }
     return false;
 }
 
@@ -175,10 +122,8 @@ void TsoSubCommands::Paste(QObject* sender) {
     TSetupData& data = SetupData();
     for (const TClipboardEntry& e : TClipboardEntry::parseAll(data.ClipboardEntries())) {
         if (e.operation == TClipboardEntry::Cut && e.objectType == SoType::File) {
-            if (LocateId(data.Files(), e.id))
-                AppendCommand(e.id,
-                              actionForFile(data.Files()->asString(QStringLiteral("file_name"))),
-                              -1, QString(), false, QString());
+            if (TCommandRules(data).addFileCommand(e.id, Id(), m_executeType))
+                RefreshListIfSelected();
         } else if (e.operation == TClipboardEntry::Cut && e.objectType == SoType::Command) {
             TsoCommand::MoveItem(data, e.id, this);
         } else if (e.operation == TClipboardEntry::Copy) {
@@ -202,26 +147,15 @@ int TsoSubCommands::NewCommand() {
 
 int TsoSubCommands::AppendCommand(int targetId, int type, int id, const QString& url, bool hidden,
                                   const QString& params) {
-    TMemTable* commands = SetupData().Commands();
-    if (!commands)
+    if (!SetupData().Commands())
         return 0;
-    filterStage(*commands, Id(), m_executeType);
-    const int count = commands->recordCount();
-    commands->setFiltered(false);
-
-    commands->append();
-    if (id != -1)
-        commands->setValue(fId, id);
-    commands->setValue(fSequence, count + 1);
-    commands->setValue(fPackageId, Id());
-    commands->setValue(fTargetId, targetId);
-    commands->setValue(fType, type);
-    commands->setValue(fParams, params);
-    commands->setValue(fHidden, hidden);
-    commands->setValue(fExecuteType, m_executeType);
-    commands->setValue(fUrl, url);
-    const int newId = commands->asInteger(fId);
-    PostOrCancel(commands);
+    TCommandValues values;
+    values.targetId = targetId;
+    values.type = type;
+    values.url = url;
+    values.hidden = hidden;
+    values.params = params;
+    const int newId = TCommandRules(SetupData()).appendCommand(Id(), m_executeType, values, id);
     RefreshListIfSelected();
     return newId;
 }
@@ -231,12 +165,13 @@ int TsoSubCommands::AppendCommand(int targetId, int type, int id, const QString&
 TsoCommand::TsoCommand(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
 
 QString TsoCommand::GetCaption() {
-    TMemTable* commands = SetupData().Commands();
-    if (!LocateId(commands, Id()))
+    const TMemTable* commands = SetupData().Commands();
+    const TRowRef row = commands ? commands->rowById(Id()) : TRowRef();
+    if (!row)
         return {};
-    if (commands->asInteger(fTargetId) <= 0)
-        return commands->asString(fUrl);
-    return TFolderRules::fileNamePart(commands->asString(QStringLiteral("lk_file_name")));
+    if (row.asInteger(TableField::TargetId) <= 0)
+        return row.asString(TableField::Url);
+    return PathText::fileNameOf(row.asString(TableField::LookupFileName));
 }
 
 void TsoCommand::Attach(QTreeWidgetItem* node) {
@@ -245,8 +180,8 @@ void TsoCommand::Attach(QTreeWidgetItem* node) {
     if (!node)
         return;
     node->setText(0, GetCaption());
-    TMemTable* commands = SetupData().Commands();
-    const int type = LocateId(commands, Id()) ? commands->asInteger(fType) : 0;
+    const std::optional<TCommandRow> row = TCommandRules(SetupData()).command(Id());
+    const int type = row ? row->values.type : 0;
     if (auto* item = dynamic_cast<TSoItem*>(node)) {
         const int image = CommonImages::commandImage(type);
         item->setImages(image, image);
@@ -255,51 +190,43 @@ void TsoCommand::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoCommand::DeleteItem(TSetupData& data, int id) {
-    if (LocateId(data.Commands(), id))
-        data.Commands()->deleteRow();
-    RemoveListItem<TsoCommand>(data, id);
-    TPackageContents::DeleteOptional(data, id);
+    TFolderTreeSync sync(data);
+    TCommandRules(data, &sync).deleteCommand(id);
 }
 
 void TsoCommand::CopyItem(TSetupData& data, int id, TSetupObject* target) {
-    CommandValues v;
-    if (!valuesForStage(data, id, target, v))
-        return;
-    static_cast<TsoSubCommands*>(target)->AppendCommand(v.targetId, v.type, -1, v.url, v.hidden,
-                                                        v.params);
+    TsoSubCommands* stage = stageOf(target);
+    if (stage && TCommandRules(data).copyCommand(id, stage->Id(), stage->ExecuteType()))
+        stage->RefreshListIfSelected();
 }
 
 void TsoCommand::MoveItem(TSetupData& data, int id, TSetupObject* target) {
-    CommandValues v;
-    if (!valuesForStage(data, id, target, v))
-        return;
-    data.Commands()->deleteRow();
-    static_cast<TsoSubCommands*>(target)->AppendCommand(v.targetId, v.type, id, v.url, v.hidden,
-                                                        v.params);
+    TsoSubCommands* stage = stageOf(target);
+    if (stage && TCommandRules(data).moveCommand(id, stage->Id(), stage->ExecuteType()))
+        stage->RefreshListIfSelected();
 }
 
 void TsoCommand::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
-    TMemTable* commands = data.Commands();
+    TCommandRules rules(data);
     const int id = Id();
-    if (LocateId(commands, id)) {
+    if (const std::optional<TCommandRow> row = rules.command(id)) {
         Editors::TCommandProperties values;
-        values.packageId = commands->asInteger(fPackageId);
+        values.packageId = row->packageId;
         values.allowFolders = false;
-        values.targetId = commands->asInteger(fTargetId);
-        values.url = commands->asString(fUrl);
-        values.action = commands->asInteger(fType);
-        values.params = commands->asString(fParams);
-        values.hidden = commands->asBoolean(fHidden);
-        if (Editors::EditCommand(NodeSupport::dialogParent(*this), data, values) &&
-            LocateId(commands, id)) {
-            commands->edit();
-            commands->setValue(fTargetId, values.targetId);
-            commands->setValue(fType, values.action);
-            commands->setValue(fParams, values.params);
-            commands->setValue(fHidden, values.hidden);
-            commands->setValue(fUrl, values.url);
-            PostOrCancel(commands);
+        values.targetId = row->values.targetId;
+        values.url = row->values.url;
+        values.action = row->values.type;
+        values.params = row->values.params;
+        values.hidden = row->values.hidden;
+        if (Editors::EditCommand(NodeSupport::dialogParent(*this), data, values)) {
+            TCommandValues edited;
+            edited.targetId = values.targetId;
+            edited.type = values.action;
+            edited.params = values.params;
+            edited.hidden = values.hidden;
+            edited.url = values.url;
+            rules.updateCommand(id, edited);
         }
     }
     NodeSupport::refillSelected(data); // frees this object
@@ -320,49 +247,6 @@ void TsoCommand::BuildMenu(QMenu* menu) {
 
 void TsoCommand::MoveBefore(const TsoCommand* target) {
     TSetupData& data = SetupData();
-    TMemTable* commands = data.Commands();
-    if (!target || !LocateId(commands, Id()))
-        return;
-    const int id = Id();
-    const int packageId = commands->asInteger(fPackageId);
-    const int from = commands->asInteger(fSequence);
-    const int stage = commands->asInteger(fExecuteType);
-
-    filterStage(*commands, packageId, stage);
-    if (!commands->locate(fId, target->Id())) {
-        commands->setFiltered(false);
-        return;
-    }
-    const int to = commands->asInteger(fSequence);
-    if (to == from) {
-        commands->setFiltered(false);
-        return;
-    }
-    // The commands between the two places shift by one towards the place this one leaves.
-    struct Shift {
-        int id;
-        int sequence;
-    };
-    QList<Shift> shifts;
-    for (commands->first(); !commands->eof(); commands->next()) {
-        const int s = commands->asInteger(fSequence);
-        if (to < from && s >= to && s < from)
-            shifts.append({commands->asInteger(fId), s + 1});
-        else if (to > from && s > from && s <= to)
-            shifts.append({commands->asInteger(fId), s - 1});
-    }
-    commands->setFiltered(false);
-    for (const Shift& s : shifts) {
-        if (s.id == id || !LocateId(commands, s.id))
-            continue;
-        commands->edit();
-        commands->setValue(fSequence, s.sequence);
-        PostOrCancel(commands);
-    }
-    if (LocateId(commands, id)) {
-        commands->edit();
-        commands->setValue(fSequence, to);
-        PostOrCancel(commands);
-    }
-    NodeSupport::refillSelected(data); // frees this object
+    if (target && TCommandRules(data).moveBefore(Id(), target->Id()))
+        NodeSupport::refillSelected(data); // frees this object
 }

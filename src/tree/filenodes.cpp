@@ -5,19 +5,18 @@
 #include "foldernodes.h"
 #include "foldertreesync.h"
 #include "nodesupport.h"
+#include "project/filerules.h"
+#include "project/folderrules.h"
 #include "project/memtable.h"
-#include "project/rowlocate.h"
 #include "project/setupdata.h"
+#include "project/shortcutrules.h"
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include <QMenu>
 #include <QTreeWidget>
 
 namespace {
-
-const QString fId = QStringLiteral("id");
-const QString fFileName = QStringLiteral("file_name");
-const QString fDisplayName = QStringLiteral("DisplayName");
 
 bool isFolder(const TSetupObject* target) {
     return target && target->Is<TsoFolder>();
@@ -32,9 +31,7 @@ TsoFile::TsoFile(TSetupData& data, const QString& text) : TSetupObject(data, tex
 }
 
 QString TsoFile::GetCaption() {
-    if (!LocateId(SetupData().Files(), Id()))
-        return {};
-    return TFolderRules::fileNamePart(SetupData().Files()->asString(fFileName));
+    return TFileRules(SetupData()).caption(Id());
 }
 
 void TsoFile::DeleteItem(TSetupData& data, int id) {
@@ -54,43 +51,26 @@ void TsoFile::MoveItem(TSetupData& data, int id, TSetupObject* target) {
 
 void TsoFile::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
-    TMemTable* files = data.Files();
-    if (!LocateId(files, Id()))
+    TFileRules rules(data);
+    if (!rules.fileExists(Id()))
         return;
     QString caption = GetText(QStringLiteral("PropertyOfFile"), QStringLiteral("<FILE> 属性"));
-    caption.replace(QLatin1String("<FILE>"),
-                    TFolderRules::fileNamePart(files->asString(fFileName)));
-    files->edit();
-    bool confirmed = false;
-    try {
-        confirmed = Editors::EditFile(NodeSupport::dialogParent(*this), data, caption);
-    } catch (...) {
-        files->cancel();
-        throw;
-    }
-    if (!confirmed) {
-        files->cancel();
+    caption.replace(QLatin1String("<FILE>"), rules.caption(Id()));
+    if (!rules.editFile(Id(), [&] {
+            return Editors::EditFile(NodeSupport::dialogParent(*this), data, caption);
+        }))
         return;
-    }
-    PostOrCancel(files);
 
     QTreeWidget* list = ListView();
     if (list && NodeIsListItem() && list->selectedItems().size() > 1) {
-        static const char* const shared[] = {"visible", "readonly", "Uninstall", "ReplaceOption"};
-        QVariantList values;
-        for (const char* field : shared)
-            values.append(files->value(QString::fromLatin1(field)));
+        QList<int> others;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = list->topLevelItem(i);
             TSetupObject* obj = objectOf(item);
-            if (!item->isSelected() || !obj || obj == this || !obj->Is<TsoFile>() ||
-                !LocateId(files, obj->Id()))
-                continue;
-            files->edit();
-            for (int f = 0; f < values.size(); ++f)
-                files->setValue(QString::fromLatin1(shared[f]), values[f]);
-            PostOrCancel(files);
+            if (item->isSelected() && obj && obj != this && obj->Is<TsoFile>())
+                others.append(obj->Id());
         }
+        rules.copySharedOptions(Id(), others);
     }
     TSetupObject::SetCaption(GetCaption());
     NodeSupport::refillSelected(data); // may destroy this object
@@ -124,9 +104,7 @@ int TsoFile::CreateShortcut() {
 TsoShortCut::TsoShortCut(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
 
 QString TsoShortCut::GetCaption() {
-    if (!LocateId(SetupData().ShortCuts(), Id()))
-        return {};
-    return SetupData().ShortCuts()->asString(fDisplayName);
+    return TShortcutRules(SetupData()).caption(Id());
 }
 
 void TsoShortCut::SetCaption(const QString& caption) {
@@ -136,7 +114,7 @@ void TsoShortCut::SetCaption(const QString& caption) {
 }
 
 int TsoShortCut::CaptionLimit() {
-    return TByteLimitValidator::fieldLimit(SetupData().ShortCuts(), QStringLiteral("DisplayName"));
+    return TByteLimitValidator::fieldLimit(SetupData().ShortCuts(), TableField::DisplayName);
 }
 
 void TsoShortCut::Attach(QTreeWidgetItem* node) {
@@ -163,35 +141,32 @@ void TsoShortCut::MoveItem(TSetupData& data, int id, TSetupObject* target) {
 
 void TsoShortCut::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
-    TMemTable* shortcuts = data.ShortCuts();
-    TMemTable* folders = data.Folders();
-    folders->setFiltered(false);
-    if (!LocateId(shortcuts, Id()) ||
-        !folders->locate(fId, shortcuts->asInteger(QStringLiteral("folder_id")))) {
+    TShortcutRules rules(data);
+    const std::optional<TShortcutValues> row = rules.shortcut(Id());
+    if (!row) {
         NodeSupport::refillSelected(data);
         return;
     }
     Editors::TShortcutProperties values;
-    values.packageId = folders->asInteger(QStringLiteral("Package_id"));
+    values.packageId = row->packageId;
     values.allowFolders = true;
-    values.targetId = shortcuts->asInteger(QStringLiteral("target_id"));
-    values.iconFileId = shortcuts->asInteger(QStringLiteral("Icon_file_id"));
-    values.iconIndex = shortcuts->asInteger(QStringLiteral("icon_index"));
-    values.name = shortcuts->asString(fDisplayName);
-    values.params = shortcuts->asString(QStringLiteral("params"));
-    values.url = shortcuts->asString(QStringLiteral("URL"));
+    values.targetId = row->targetId;
+    values.iconFileId = row->iconFileId;
+    values.iconIndex = row->iconIndex;
+    values.name = row->name;
+    values.params = row->params;
+    values.url = row->url;
     const int id = Id();
-    if (Editors::EditShortCut(NodeSupport::dialogParent(*this), data, values) &&
-        LocateId(shortcuts, id)) {
-        shortcuts->edit();
-        shortcuts->setValue(fDisplayName, values.name);
-        shortcuts->setValue(QStringLiteral("target_id"), values.targetId);
-        shortcuts->setValue(QStringLiteral("Icon_file_id"), values.iconFileId);
-        shortcuts->setValue(QStringLiteral("icon_index"), values.iconIndex);
-        shortcuts->setValue(QStringLiteral("params"), values.params);
-        shortcuts->setValue(QStringLiteral("URL"), values.url);
-        PostOrCancel(shortcuts);
-        TSetupObject::SetCaption(values.name);
+    if (Editors::EditShortCut(NodeSupport::dialogParent(*this), data, values)) {
+        TShortcutValues edited;
+        edited.targetId = values.targetId;
+        edited.iconFileId = values.iconFileId;
+        edited.iconIndex = values.iconIndex;
+        edited.name = values.name;
+        edited.params = values.params;
+        edited.url = values.url;
+        if (rules.updateShortcut(id, edited))
+            TSetupObject::SetCaption(values.name);
     }
     NodeSupport::refillSelected(data); // may destroy this object
 }

@@ -3,9 +3,7 @@
 #include "commonimages.h"
 #include "filetypeeditors.h"
 #include "nodesupport.h"
-#include "packagecontents.h"
-#include "project/memtable.h"
-#include "project/rowlocate.h"
+#include "project/filetyperules.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -14,19 +12,43 @@
 
 namespace {
 
-const QString fId = QStringLiteral("id");
-const QString fPackageId = QStringLiteral("package_id");
-const QString fFileExt = QStringLiteral("file_ext");
-const QString fTypeName = QStringLiteral("type_name");
-const QString fIconFileId = QStringLiteral("icon_file_id");
-const QString fIconIndex = QStringLiteral("icon_index");
-const QString fFileTypeId = QStringLiteral("file_type_id");
-const QString fName = QStringLiteral("name");
-const QString fCaption = QStringLiteral("caption");
-const QString fFileId = QStringLiteral("file_id");
-const QString fParam = QStringLiteral("param");
-const QString fIsDefault = QStringLiteral("isDefault");
-const QString fLookupPackageId = QStringLiteral("lk_package_id");
+// Keeps the main tree and list in step with the file types and verbs the rules delete.
+class TFileTypeTreeSync : public TFileTypeChangeListener {
+public:
+    explicit TFileTypeTreeSync(TSetupData& data) : m_data(data) {}
+    void rowRemoved(int, int id) override {
+        TSetupObject::RemoveListItem<TsoFileType>(m_data, id);
+        TSetupObject::RemoveTreeNode<TsoFileType>(m_data, id);
+        m_removed = true;
+    }
+    void verbRemoved(int verbId) override {
+        TSetupObject::RemoveListItem<TsoFileTypeCommand>(m_data, verbId);
+    }
+    bool typeRemoved() const { return m_removed; }
+
+private:
+    TSetupData& m_data;
+    bool m_removed = false;
+};
+
+TFileTypeValues typeValues(const FileTypeEditors::TFileTypeProperties& p) {
+    TFileTypeValues v;
+    v.fileExt = p.fileExt;
+    v.typeName = p.typeName;
+    v.iconFileId = p.iconFileId;
+    v.iconIndex = p.iconIndex;
+    return v;
+}
+
+TVerbValues verbValues(const FileTypeEditors::TVerbProperties& p) {
+    TVerbValues v;
+    v.name = p.name;
+    v.caption = p.caption;
+    v.fileId = p.fileId;
+    v.param = p.param;
+    v.isDefault = p.isDefault;
+    return v;
+}
 
 } // namespace
 
@@ -46,7 +68,7 @@ void TsoFileTypes::Attach(QTreeWidgetItem* node) {
         return;
     item->setImages(CommonImages::FileTypesHeading, CommonImages::FileTypesHeading);
     TSetupData& data = SetupData();
-    for (int id : TPackageContents::IdsWhere(data.FileTypes(), fPackageId, Id())) {
+    for (int id : TFileTypeRules(data).fileTypes(Id())) {
         auto* child = new TSoItem(item);
         auto* type = new TsoFileType(data);
         type->SetId(id);
@@ -56,7 +78,7 @@ void TsoFileTypes::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoFileTypes::DeleteItem(TSetupData& data, int packageId) {
-    for (int id : TPackageContents::IdsWhere(data.FileTypes(), fPackageId, packageId))
+    for (int id : TFileTypeRules(data).fileTypes(packageId))
         TsoFileType::DeleteItem(data, id);
 }
 
@@ -78,17 +100,9 @@ int TsoFileTypes::AddFileType() {
     FileTypeEditors::TFileTypeProperties values;
     values.packageId = Id();
     int newId = 0;
-    TMemTable* types = data.FileTypes();
-    if (types && FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values)) {
-        types->setFiltered(false);
-        types->append();
-        types->setValue(fPackageId, Id());
-        types->setValue(fFileExt, values.fileExt);
-        types->setValue(fTypeName, values.typeName);
-        types->setValue(fIconFileId, values.iconFileId);
-        types->setValue(fIconIndex, values.iconIndex);
-        newId = types->asInteger(fId);
-        PostOrCancel(types);
+    if (data.FileTypes() &&
+        FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values)) {
+        newId = TFileTypeRules(data).addFileType(Id(), typeValues(values));
         if (Node() && !NodeIsListItem()) {
             auto* type = new TsoFileType(data);
             type->SetId(newId);
@@ -106,8 +120,8 @@ int TsoFileTypes::AddFileType() {
 TsoFileType::TsoFileType(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
 
 QString TsoFileType::GetCaption() {
-    TMemTable* types = SetupData().FileTypes();
-    return LocateId(types, Id()) ? types->asString(fFileExt) : QString();
+    const std::optional<TFileTypeValues> type = TFileTypeRules(SetupData()).fileType(Id());
+    return type ? type->fileExt : QString();
 }
 
 void TsoFileType::Attach(QTreeWidgetItem* node) {
@@ -118,39 +132,31 @@ void TsoFileType::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoFileType::DeleteItem(TSetupData& data, int id) {
-    if (LocateId(data.FileTypes(), id)) {
-        for (int verb : TPackageContents::IdsWhere(data.FileTypeCommands(), fFileTypeId, id))
-            TsoFileTypeCommand::DeleteItem(data, verb);
-        if (LocateId(data.FileTypes(), id))
-            data.FileTypes()->deleteRow();
-        TPackageContents::DeleteOptional(data, id);
-    }
+    TFileTypeTreeSync sync(data);
+    TFileTypeRules(data, &sync).deleteFileType(id);
     // A node whose row has gone already still leaves the views.
-    RemoveListItem<TsoFileType>(data, id);
-    RemoveTreeNode<TsoFileType>(data, id);
+    if (!sync.typeRemoved()) {
+        RemoveListItem<TsoFileType>(data, id);
+        RemoveTreeNode<TsoFileType>(data, id);
+    }
 }
 
 void TsoFileType::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
-    TMemTable* types = data.FileTypes();
+    TFileTypeRules rules(data);
     const int id = Id();
-    if (!LocateId(types, id))
+    const std::optional<TFileTypeValues> row = rules.fileType(id);
+    if (!row)
         return;
     FileTypeEditors::TFileTypeProperties values;
-    values.packageId = types->asInteger(fPackageId);
-    values.fileExt = types->asString(fFileExt);
-    values.typeName = types->asString(fTypeName);
-    values.iconFileId = types->asInteger(fIconFileId);
-    values.iconIndex = types->asInteger(fIconIndex);
+    values.packageId = rules.fileTypePackage(id);
+    values.fileExt = row->fileExt;
+    values.typeName = row->typeName;
+    values.iconFileId = row->iconFileId;
+    values.iconIndex = row->iconIndex;
     if (!FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values) ||
-        !LocateId(types, id))
+        !rules.updateFileType(id, typeValues(values)))
         return;
-    types->edit();
-    types->setValue(fFileExt, values.fileExt);
-    types->setValue(fTypeName, values.typeName);
-    types->setValue(fIconFileId, values.iconFileId);
-    types->setValue(fIconIndex, values.iconIndex);
-    PostOrCancel(types);
     if (Node() && !NodeIsListItem())
         Node()->setText(0, values.fileExt);
     // The heading's list shows this type by its extension.
@@ -185,7 +191,7 @@ void TsoFileType::FillList(QTreeWidget* listView) {
     if (!listView || !Node() || NodeIsListItem())
         return;
     TSetupData& data = SetupData();
-    for (int id : TPackageContents::IdsWhere(data.FileTypeCommands(), fFileTypeId, Id())) {
+    for (int id : TFileTypeRules(data).verbs(Id())) {
         auto* verb = new TsoFileTypeCommand(data);
         verb->SetId(id);
         verb->Attach(new TSoItem(listView));
@@ -194,29 +200,21 @@ void TsoFileType::FillList(QTreeWidget* listView) {
 
 int TsoFileType::AddCommand() {
     TSetupData& data = SetupData();
-    TMemTable* types = data.FileTypes();
-    TMemTable* verbs = data.FileTypeCommands();
-    if (!verbs || !LocateId(types, Id()))
+    TFileTypeRules rules(data);
+    if (!data.FileTypeCommands() || !rules.fileType(Id()))
         return 0;
+    const TVerbValues defaults =
+        TFileTypeRules::newVerbValues(GetText(QStringLiteral("Open"), QStringLiteral("打开")));
     FileTypeEditors::TVerbProperties values;
-    values.packageId = types->asInteger(fPackageId);
-    values.name = QStringLiteral("Open");
-    values.caption = GetText(QStringLiteral("Open"), QStringLiteral("打开"));
-    values.fileId = -1;
-    values.param = QStringLiteral("%1");
-    values.isDefault = false;
+    values.packageId = rules.fileTypePackage(Id());
+    values.name = defaults.name;
+    values.caption = defaults.caption;
+    values.fileId = defaults.fileId;
+    values.param = defaults.param;
+    values.isDefault = defaults.isDefault;
     if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values))
         return 0;
-    verbs->setFiltered(false);
-    verbs->append();
-    verbs->setValue(fFileTypeId, Id());
-    verbs->setValue(fName, values.name);
-    verbs->setValue(fCaption, values.caption);
-    verbs->setValue(fFileId, values.fileId);
-    verbs->setValue(fParam, values.param);
-    verbs->setValue(fIsDefault, values.isDefault);
-    const int newId = verbs->asInteger(fId);
-    PostOrCancel(verbs);
+    const int newId = rules.addVerb(Id(), verbValues(values));
     RefreshListIfSelected();
     return newId;
 }
@@ -227,8 +225,8 @@ TsoFileTypeCommand::TsoFileTypeCommand(TSetupData& data, const QString& text)
     : TSetupObject(data, text) {}
 
 QString TsoFileTypeCommand::GetCaption() {
-    TMemTable* verbs = SetupData().FileTypeCommands();
-    return LocateId(verbs, Id()) ? verbs->asString(fName) : QString();
+    const std::optional<TVerbValues> verb = TFileTypeRules(SetupData()).verb(Id());
+    return verb ? verb->name : QString();
 }
 
 void TsoFileTypeCommand::Attach(QTreeWidgetItem* node) {
@@ -243,34 +241,27 @@ void TsoFileTypeCommand::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoFileTypeCommand::DeleteItem(TSetupData& data, int id) {
-    if (LocateId(data.FileTypeCommands(), id))
-        data.FileTypeCommands()->deleteRow();
-    RemoveListItem<TsoFileTypeCommand>(data, id);
+    TFileTypeTreeSync sync(data);
+    TFileTypeRules(data, &sync).deleteVerb(id);
 }
 
 void TsoFileTypeCommand::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
-    TMemTable* verbs = data.FileTypeCommands();
+    TFileTypeRules rules(data);
     const int id = Id();
-    if (!LocateId(verbs, id))
+    const std::optional<TVerbValues> row = rules.verb(id);
+    if (!row)
         return;
     FileTypeEditors::TVerbProperties values;
-    values.packageId = verbs->asInteger(fLookupPackageId);
-    values.name = verbs->asString(fName);
-    values.caption = verbs->asString(fCaption);
-    values.fileId = verbs->asInteger(fFileId);
-    values.param = verbs->asString(fParam);
-    values.isDefault = verbs->asBoolean(fIsDefault);
+    values.packageId = rules.verbPackage(id);
+    values.name = row->name;
+    values.caption = row->caption;
+    values.fileId = row->fileId;
+    values.param = row->param;
+    values.isDefault = row->isDefault;
     if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values) ||
-        !LocateId(verbs, id))
+        !rules.updateVerb(id, verbValues(values)))
         return;
-    verbs->edit();
-    verbs->setValue(fName, values.name);
-    verbs->setValue(fCaption, values.caption);
-    verbs->setValue(fFileId, values.fileId);
-    verbs->setValue(fParam, values.param);
-    verbs->setValue(fIsDefault, values.isDefault);
-    PostOrCancel(verbs);
     TSetupObject::SetCaption(values.name);
 }
 

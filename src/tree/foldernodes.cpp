@@ -1,17 +1,19 @@
 #include "foldernodes.h"
 
+#include "build/peexports.h"
 #include "clipboardentry.h"
 #include "commonimages.h"
-#include "directoryimport.h"
 #include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "filenodes.h"
 #include "foldertreesync.h"
+#include "project/directoryimport.h"
 #include "project/errors.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include <QDir>
@@ -21,8 +23,7 @@
 
 namespace {
 
-const QString fName = QStringLiteral("Name");
-const QString fDisplayName = QStringLiteral("DisplayName");
+using namespace TableField;
 
 void setImages(QTreeWidgetItem* node, int image, int selected) {
     if (auto* item = dynamic_cast<TSoItem*>(node))
@@ -135,7 +136,7 @@ TsoFolder* TsoFiles::AddSpecialFolder(int tag) {
         return nullptr;
     TMemTable& folders = *data.Folders();
     const QString caption =
-        headingCaption(data, folders.asString(fName), folders.asString(fDisplayName));
+        headingCaption(data, folders.asString(Name), folders.asString(DisplayName));
     QTreeWidgetItem* item = TFolderTreeSync::AddFolderNode(data, Node(), id, caption);
     Node()->setExpanded(true);
     auto* folder = static_cast<TsoFolder*>(objectOf(item));
@@ -159,7 +160,7 @@ QString TsoFolder::GetCaption() {
     TFolderRules rules(SetupData());
     if (!rules.folderExists(Id()))
         return {};
-    return SetupData().Folders()->asString(fDisplayName);
+    return SetupData().Folders()->asString(DisplayName);
 }
 
 void TsoFolder::SetCaption(const QString& caption) {
@@ -169,7 +170,7 @@ void TsoFolder::SetCaption(const QString& caption) {
 }
 
 int TsoFolder::CaptionLimit() {
-    return TByteLimitValidator::fieldLimit(SetupData().Folders(), fDisplayName);
+    return TByteLimitValidator::fieldLimit(SetupData().Folders(), DisplayName);
 }
 
 void TsoFolder::Attach(QTreeWidgetItem* node) {
@@ -179,7 +180,7 @@ void TsoFolder::Attach(QTreeWidgetItem* node) {
         throw EVexorError(
             GetText(QStringLiteral("FolderNotExist"), QStringLiteral("文件夹不存在")));
     }
-    const QString name = SetupData().Folders()->asString(fName);
+    const QString name = SetupData().Folders()->asString(TableField::Name);
     AttachWith(node, name, rules.subfolderMap());
 }
 
@@ -238,9 +239,9 @@ void TsoFolder::OpenProperties(QObject*) {
     if (!rules.folderExists(Id()))
         return;
     TMemTable& folders = *data.Folders();
-    const QString name = folders.asString(fName);
+    const QString name = folders.asString(Name);
     QString caption = GetText(QStringLiteral("PropertyOfFolder"), QStringLiteral("<FOLDER> 属性"));
-    caption.replace(QLatin1String("<FOLDER>"), folders.asString(fDisplayName));
+    caption.replace(QLatin1String("<FOLDER>"), folders.asString(DisplayName));
     const bool nameReadOnly = !name.isEmpty() && name != MacroCustom;
     const bool optionReadOnly = nameReadOnly && name != MacroInstall;
     folders.edit();
@@ -257,8 +258,8 @@ void TsoFolder::OpenProperties(QObject*) {
         return;
     }
     PostOrCancel(folders);
-    const bool topLevel = folders.asInteger(QStringLiteral("Parent_id")) == 0;
-    const QString display = folders.asString(fDisplayName);
+    const bool topLevel = folders.asInteger(ParentId) == 0;
+    const QString display = folders.asString(DisplayName);
     TSetupObject::SetCaption(topLevel ? headingCaption(data, name, display) : display);
 }
 
@@ -305,13 +306,8 @@ void TsoFolder::FillList(QTreeWidget* listView) {
         QString text;
     };
     QList<Row> fileRows;
-    TMemTable& files = *data.Files();
-    files.setFilter(QStringLiteral("folder_id=") + QString::number(Id()));
-    files.setFiltered(true);
-    for (files.first(); !files.eof(); files.next())
-        fileRows.append(
-            {files.asInteger(QStringLiteral("id")), files.asString(QStringLiteral("file_name"))});
-    files.setFiltered(false);
+    for (const TRowRef& row : data.Files()->rowsWhere(FolderId, Id()))
+        fileRows.append({row.asInteger(TableField::Id), row.asString(FileName)});
     for (const Row& r : fileRows) {
         auto* file = new TsoFile(data);
         file->SetId(r.id);
@@ -334,16 +330,10 @@ void TsoFolder::FillList(QTreeWidget* listView) {
         QString url;
     };
     QList<Shortcut> shortcutRows;
-    TMemTable& shortcuts = *data.ShortCuts();
-    shortcuts.setFilter(QStringLiteral("folder_id=") + QString::number(Id()));
-    shortcuts.setFiltered(true);
-    for (shortcuts.first(); !shortcuts.eof(); shortcuts.next())
-        shortcutRows.append({shortcuts.asInteger(QStringLiteral("id")),
-                             shortcuts.asInteger(QStringLiteral("icon_index")),
-                             shortcuts.asInteger(QStringLiteral("target_id")),
-                             shortcuts.asInteger(QStringLiteral("Icon_file_id")),
-                             shortcuts.asString(QStringLiteral("URL"))});
-    shortcuts.setFiltered(false);
+    for (const TRowRef& row : data.ShortCuts()->rowsWhere(FolderId, Id()))
+        shortcutRows.append({row.asInteger(TableField::Id), row.asInteger(IconIndex),
+                             row.asInteger(TargetId), row.asInteger(IconFileId),
+                             row.asString(Url)});
     const QString kind = GetText(QStringLiteral("Shortcut"), QStringLiteral("快捷方式"));
     for (const Shortcut& r : shortcutRows) {
         auto* shortcut = new TsoShortCut(data);
@@ -437,7 +427,8 @@ int TsoFolder::AddFiles() {
 }
 
 int TsoFolder::AddFiles(const QStringList& paths) {
-    const int added = TFolderRules(SetupData()).addFiles(Id(), paths);
+    const int added =
+        TFolderRules(SetupData(), nullptr, &PeExports::registerOnInstall).addFiles(Id(), paths);
     TProjectTree* tree = Tree();
     if (tree && NodeIsMainTreeNode() && !NodeIsSelected())
         tree->SelectNode(Node());
@@ -450,7 +441,7 @@ int TsoFolder::SmartImport() {
     if (!Editors::SmartImport(dialogParent(), SetupData(), options))
         return 0;
     TFolderTreeSync sync(SetupData());
-    TFolderRules rules(SetupData(), &sync);
+    TFolderRules rules(SetupData(), &sync, &PeExports::registerOnInstall);
     TDirectoryImport import(rules);
     import.smartImport(
         Id(),

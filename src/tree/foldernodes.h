@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folderrules.h"
+#include "project/folderrules.h"
 #include "setupobject.h"
 
 #include <QStringList>

@@ -99,14 +99,14 @@ void TFolderTreeSync::folderMoved(int folderId, int newParentId) {
 void TFolderTreeSync::rowRemoved(int objectType, int id) {
     m_known.clear();
     switch (objectType) {
-    case otFolder:
+    case SoType::Folder:
         TSetupObject::RemoveListItem<TsoFolder>(m_data, id);
         RemoveTreeNode(m_data, TsoFolder::StaticClass(), id);
         break;
-    case otFile:
+    case SoType::File:
         TSetupObject::RemoveListItem<TsoFile>(m_data, id);
         break;
-    case otShortCut:
+    case SoType::ShortCut:
         TSetupObject::RemoveListItem<TsoShortCut>(m_data, id);
         break;
     default:

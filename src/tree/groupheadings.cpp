@@ -1,7 +1,8 @@
 #include "groupheadings.h"
 
 #include "commonimages.h"
-#include "packagecontents.h"
+#include "project/packagerules.h"
+#include "project/tablefields.h"
 
 #include <QTreeWidget>
 
@@ -44,8 +45,9 @@ void TsoODBC::Attach(QTreeWidgetItem* node) {
 
 void TsoODBC::DeleteItem(TSetupData& data, int packageId) {
     // The data source roots hang below the fixed parents 1 (user) and 2 (system).
-    TPackageContents::DeleteRegistryKeys(data, packageId, {1, 2});
-    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("ODBC"));
+    TPackageRules rules(data);
+    rules.deleteRegistryKeys(packageId, {1, 2});
+    rules.clearHeadingFlag(packageId, TableField::Odbc);
     RemoveTreeNode<TsoODBC>(data, packageId);
     RemoveListItem<TsoODBC>(data, packageId);
 }
@@ -64,8 +66,9 @@ void TsoRunTimes::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoRunTimes::DeleteItem(TSetupData& data, int packageId) {
-    TPackageContents::DeleteRunTimes(data, packageId);
-    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("RunTimes"));
+    TPackageRules rules(data);
+    rules.deleteRunTimes(packageId);
+    rules.clearHeadingFlag(packageId, TableField::RunTimes);
     RemoveTreeNode<TsoRunTimes>(data, packageId);
     RemoveListItem<TsoRunTimes>(data, packageId);
 }
@@ -84,8 +87,9 @@ void TsoMSDatabases::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoMSDatabases::DeleteItem(TSetupData& data, int packageId) {
-    TPackageContents::DeleteSQLDBs(data, packageId);
-    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("MSDatabases"));
+    TPackageRules rules(data);
+    rules.deleteSQLDBs(packageId);
+    rules.clearHeadingFlag(packageId, TableField::MSDatabases);
     RemoveTreeNode<TsoMSDatabases>(data, packageId);
     RemoveListItem<TsoMSDatabases>(data, packageId);
 }
@@ -104,8 +108,9 @@ void TsoMTS::Attach(QTreeWidgetItem* node) {
 }
 
 void TsoMTS::DeleteItem(TSetupData& data, int packageId) {
-    TPackageContents::DeleteMTSApplications(data, packageId);
-    TPackageContents::ClearHeadingFlag(data, packageId, QStringLiteral("MTS"));
+    TPackageRules rules(data);
+    rules.deleteMTSApplications(packageId);
+    rules.clearHeadingFlag(packageId, TableField::Mts);
     RemoveTreeNode<TsoMTS>(data, packageId);
     RemoveListItem<TsoMTS>(data, packageId);
 }

@@ -2,20 +2,24 @@
 
 #include "clipboardentry.h"
 #include "commonimages.h"
-#include "folderrules.h"
 #include "nodesupport.h"
 #include "project/errors.h"
 #include "project/memtable.h"
+#include "project/pathtext.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include <QTreeWidget>
 
 namespace {
 
-QString fileNamePart(const QString& path) {
-    return path.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+using namespace TableField;
+
+// The row with this id, read without moving the table's cursor; null when there is none.
+TRowRef rowOf(const TMemTable* table, int id) {
+    return table ? table->rowById(id) : TRowRef();
 }
 
 } // namespace
@@ -60,10 +64,8 @@ void TsoOptionals::FillList(QTreeWidget* listView) {
     if (!optionals)
         return;
     QList<QPair<int, int>> rows;
-    optionals->setFiltered(false);
-    for (optionals->first(); !optionals->eof(); optionals->next())
-        rows.append({optionals->asInteger(QStringLiteral("id")),
-                     optionals->asInteger(QStringLiteral("ObjectType"))});
+    for (const TRowRef& row : optionals->rows())
+        rows.append({row.asInteger(TableField::Id), row.asInteger(TableField::ObjectType)});
     for (const auto& row : rows) {
         auto* optional = new TsoOptional(data);
         optional->SetId(row.first);
@@ -86,11 +88,11 @@ void TsoOptionals::Paste(QObject* sender) {
     if (!optionals)
         return;
     for (const TClipboardEntry& e : TClipboardEntry::parseAll(SetupData().ClipboardEntries())) {
-        if (e.objectType == SoType::RegistryValue || LocateId(optionals, e.id))
+        if (e.objectType == SoType::RegistryValue || optionals->rowById(e.id))
             continue;
         optionals->append();
-        optionals->setValue(QStringLiteral("id"), e.id);
-        optionals->setValue(QStringLiteral("ObjectType"), e.objectType);
+        optionals->setValue(TableField::Id, e.id);
+        optionals->setValue(TableField::ObjectType, e.objectType);
         PostOrCancel(optionals);
     }
 }
@@ -133,7 +135,7 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::Package:
         kindKey = QStringLiteral("Package"), kindDefault = QStringLiteral("可选包");
         kindAlways = true;
-        if (LocateId(data.Packages(), id)) {
+        if (const TRowRef row = rowOf(data.Packages(), id)) {
             found = true;
             image = CommonImages::Folder;
             caption = data.GetPackagePath(id);
@@ -142,18 +144,18 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::Folder:
         kindKey = QStringLiteral("Folder"), kindDefault = QStringLiteral("文件夹");
         kindAlways = true;
-        if (LocateId(data.Folders(), id)) {
+        if (const TRowRef row = rowOf(data.Folders(), id)) {
             found = true;
             image = CommonImages::Folder;
-            caption = TFolderRules(data).displayPath(id);
+            caption = PathText::folderDisplayPath(*data.Folders(), id);
         }
         break;
     case SoType::File:
         kindKey = QStringLiteral("File"), kindDefault = QStringLiteral("文件");
         kindAlways = true;
-        if (LocateId(data.Files(), id)) {
+        if (const TRowRef row = rowOf(data.Files(), id)) {
             found = true;
-            caption = data.Files()->asString(QStringLiteral("file_name"));
+            caption = row.asString(FileName);
             if (tree)
                 image = tree->FileTypeImage(caption);
         }
@@ -161,23 +163,23 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
     case SoType::ShortCut:
         kindKey = QStringLiteral("Shortcut"), kindDefault = QStringLiteral("快捷方式");
         kindAlways = true;
-        if (LocateId(data.ShortCuts(), id)) {
+        if (const TRowRef row = rowOf(data.ShortCuts(), id)) {
             found = true;
-            TMemTable* s = data.ShortCuts();
-            const int folder = s->asInteger(QStringLiteral("folder_id"));
-            const QString name = s->asString(QStringLiteral("DisplayName"));
-            const int iconIndex = s->asInteger(QStringLiteral("icon_index"));
-            const int target = s->asInteger(QStringLiteral("target_id"));
-            const int iconFile = s->asInteger(QStringLiteral("Icon_file_id"));
-            const QString url = s->asString(QStringLiteral("URL"));
-            caption = TFolderRules(data).displayPath(folder) + QLatin1Char('\\') + name;
+            const int folder = row.asInteger(FolderId);
+            const QString name = row.asString(DisplayName);
+            const int iconIndex = row.asInteger(IconIndex);
+            const int target = row.asInteger(TargetId);
+            const int iconFile = row.asInteger(IconFileId);
+            const QString url = row.asString(Url);
+            caption =
+                PathText::folderDisplayPath(*data.Folders(), folder) + QLatin1Char('\\') + name;
             if (tree)
                 image = tree->ShortcutImage(iconIndex, target, iconFile, url);
         }
         break;
     case SoType::RegistryKey:
         kindKey = QStringLiteral("RegistryKey"), kindDefault = QStringLiteral("注册表");
-        if (LocateId(data.RegistryKeys(), id)) {
+        if (const TRowRef row = rowOf(data.RegistryKeys(), id)) {
             try {
                 QString root, path;
                 data.GetRegistryKeyPath(id, root, path);
@@ -191,48 +193,46 @@ void TsoOptional::Attach(QTreeWidgetItem* node) {
         break;
     case SoType::Command:
         kindKey = QStringLiteral("Command"), kindDefault = QStringLiteral("操作");
-        if (LocateId(data.Commands(), id)) {
+        if (const TRowRef row = rowOf(data.Commands(), id)) {
             found = true;
-            TMemTable* c = data.Commands();
-            const int type = c->asInteger(QStringLiteral("type"));
+            const int type = row.asInteger(Type);
             image = CommonImages::commandImage(type);
-            caption = data.NamedLists().executeType(c->asInteger(QStringLiteral("ExecuteType"))) +
-                      QLatin1Char(' ') + data.NamedLists().fileActionType(type) + QLatin1Char(' ') +
-                      fileNamePart(c->asString(QStringLiteral("lk_file_name")));
+            caption = data.NamedLists().executeType(row.asInteger(ExecuteType)) + QLatin1Char(' ') +
+                      data.NamedLists().fileActionType(type) + QLatin1Char(' ') +
+                      PathText::fileNameOf(row.asString(LookupFileName));
         }
         break;
     case SoType::FileType:
         kindKey = QStringLiteral("FileType"), kindDefault = QStringLiteral("文件类型");
-        if (LocateId(data.FileTypes(), id)) {
+        if (const TRowRef row = rowOf(data.FileTypes(), id)) {
             found = true;
             image = CommonImages::FileType;
-            caption = data.FileTypes()->asString(QStringLiteral("type_name")) + QLatin1Char('(') +
-                      data.FileTypes()->asString(QStringLiteral("file_ext")) + QLatin1Char(')');
+            caption = row.asString(TypeName) + QLatin1Char('(') + row.asString(FileExt) +
+                      QLatin1Char(')');
         }
         break;
     case SoType::RunTime:
         kindKey = QStringLiteral("Runtime"), kindDefault = QStringLiteral("运行库");
-        if (LocateId(data.RunTimes(), id)) {
+        if (const TRowRef row = rowOf(data.RunTimes(), id)) {
             found = true;
             image = CommonImages::RunTime;
-            caption =
-                data.NamedLists().runtimeName(data.RunTimes()->asInteger(QStringLiteral("type")));
+            caption = data.NamedLists().runtimeName(row.asInteger(Type));
         }
         break;
     case SoType::MSDatabase:
         kindKey = QStringLiteral("MSSQLDB"), kindDefault = QStringLiteral("MSSQL数据库");
-        if (LocateId(data.SQLDBs(), id)) {
+        if (const TRowRef row = rowOf(data.SQLDBs(), id)) {
             found = true;
             image = CommonImages::MSDatabase;
-            caption = data.SQLDBs()->asString(QStringLiteral("name"));
+            caption = row.asString(Name);
         }
         break;
     case SoType::MTSApp:
         kindKey = QStringLiteral("MTSAPP"), kindDefault = QStringLiteral("COM+应用程序");
-        if (LocateId(data.MTSApplications(), id)) {
+        if (const TRowRef row = rowOf(data.MTSApplications(), id)) {
             found = true;
             image = CommonImages::MTSApp;
-            caption = data.MTSApplications()->asString(QStringLiteral("Name"));
+            caption = row.asString(Name);
         }
         break;
     default:

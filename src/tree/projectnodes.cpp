@@ -6,10 +6,10 @@
 #include "editors/editors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
-#include "project/errors.h"
 #include "project/memtable.h"
-#include "project/rowlocate.h"
+#include "project/packagerules.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include <QMenu>
@@ -35,7 +35,6 @@ TsoPackage* addPackageNode(TSetupData& data, QTreeWidgetItem* parent, int id, co
     item->setText(0, text);
     auto* package = new TsoPackage(data);
     package->SetId(id);
-    TsoPackage::LocateRow(data, id);
     package->Attach(item);
     return package;
 }
@@ -62,23 +61,17 @@ void TsoProject::Attach(QTreeWidgetItem* node) {
     if (!node || NodeIsListItem())
         return;
     TSetupData& data = SetupData();
-    TMemTable* packages = data.Packages();
-    QList<int> ids;
-    packages->setFiltered(false);
-    for (packages->first(); !packages->eof(); packages->next()) {
-        if (packages->asInteger(QStringLiteral("parent_id")) != 0)
-            continue;
-        const int id = packages->asInteger(QStringLiteral("id"));
+    TPackageRules rules(data);
+    const QList<int> ids = rules.subPackages(0);
+    for (int id : ids) {
         auto* item = new TSoItem(node);
         item->setText(0, id == 1
                              ? GetText(QStringLiteral("DefaultPackage"), QStringLiteral("默认包"))
-                             : packages->asString(QStringLiteral("name")));
-        ids.append(id);
+                             : rules.packageName(id));
     }
     for (int i = 0; i < ids.size() && i < node->childCount(); ++i) {
         auto* package = new TsoPackage(data);
         package->SetId(ids[i]);
-        TsoPackage::LocateRow(data, ids[i]);
         package->Attach(node->child(i));
     }
     node->setExpanded(true);
@@ -181,44 +174,21 @@ void TsoProject::AddPackage() {
 
 TsoPackage::TsoPackage(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
 
-bool TsoPackage::LocateRow(TSetupData& data, int id) {
-    TMemTable* packages = data.Packages();
-    if (!packages)
-        return false;
-    packages->setFiltered(false);
-    return packages->locate(QStringLiteral("id"), id);
-}
-
 QString TsoPackage::HeadingFlag(int tag) {
-    static const char* const flags[] = {"Files", "Registrys", "Commands",    "FileTypes",
-                                        "ODBC",  "RunTimes",  "MSDatabases", "MTS"};
-    if (tag < hFiles || tag > hMTS)
-        return {};
-    return QString::fromLatin1(flags[tag - 1]);
+    return TPackageRules::headingFlag(tag);
 }
 
 QString TsoPackage::GetCaption() {
-    if (!LocateRow(SetupData(), Id()))
-        return {};
-    return SetupData().Packages()->asString(QStringLiteral("name"));
+    return TPackageRules(SetupData()).packageName(Id());
 }
 
 void TsoPackage::SetCaption(const QString& caption) {
     TSetupObject::SetCaption(caption);
-    if (!LocateRow(SetupData(), Id()))
-        return;
-    // Refused like the package dialog refuses it: a blank name is no name.
-    if (caption.trimmed().isEmpty())
-        throw EVexorError(
-            GetText(QStringLiteral("BlankNameError"), QStringLiteral("名称不能为空")));
-    TMemTable* packages = SetupData().Packages();
-    packages->edit();
-    packages->setValue(QStringLiteral("name"), caption);
-    PostOrCancel(packages);
+    TPackageRules(SetupData()).renamePackage(Id(), caption);
 }
 
 int TsoPackage::CaptionLimit() {
-    return TByteLimitValidator::fieldLimit(SetupData().Packages(), QStringLiteral("name"));
+    return TByteLimitValidator::fieldLimit(SetupData().Packages(), TableField::Name);
 }
 
 void TsoPackage::SetId(qint32 id) {
@@ -235,11 +205,10 @@ void TsoPackage::Attach(QTreeWidgetItem* node) {
     setImages(node, CommonImages::Folder, CommonImages::FolderSelected);
 
     TSetupData& data = SetupData();
-    TMemTable* packages = data.Packages();
+    TPackageRules rules(data);
     bool flags[hMTS + 1] = {};
-    if (LocateRow(data, Id()))
-        for (int tag = hFiles; tag <= hMTS; ++tag)
-            flags[tag] = packages->asBoolean(HeadingFlag(tag));
+    for (int tag = hFiles; tag <= hMTS; ++tag)
+        flags[tag] = rules.hasHeadingFlag(Id(), tag);
     for (int tag = hFiles; tag <= hMTS; ++tag)
         if (flags[tag])
             if (const TSoClass* cls = HeadingClass(tag))
@@ -254,16 +223,8 @@ void TsoPackage::Attach(QTreeWidgetItem* node) {
         if (child && child->Is<TsoPackage>())
             delete node->child(i);
     }
-    QList<int> ids;
-    packages->setFiltered(false);
-    for (packages->first(); !packages->eof(); packages->next())
-        if (packages->asInteger(QStringLiteral("parent_id")) == Id())
-            ids.append(packages->asInteger(QStringLiteral("id")));
-    for (int id : ids) {
-        if (!LocateRow(data, id) || id == Id())
-            continue;
-        addPackageNode(data, node, id, packages->asString(QStringLiteral("name")));
-    }
+    for (int id : rules.subPackages(Id()))
+        addPackageNode(data, node, id, rules.packageName(id));
 }
 
 void TsoPackage::addHeadingNode(const TSoClass& cls) {
@@ -336,33 +297,8 @@ bool TsoPackage::AddHeading(int tag) {
     const TSoClass* cls = HeadingClass(tag);
     if (flag.isEmpty() || !cls || HasHeading(tag))
         return false;
-    TSetupData& data = SetupData();
-    if (!LocateRow(data, Id()))
+    if (!TPackageRules(SetupData()).addHeading(Id(), tag))
         return false;
-    TMemTable* packages = data.Packages();
-    packages->edit();
-    packages->setValue(flag, true);
-    PostOrCancel(packages);
-
-    if (tag == hODBC) {
-        TMemTable* keys = data.RegistryKeys();
-        keys->setFiltered(false);
-        const struct {
-            int parent;
-            const char* name;
-            int type;
-        } roots[] = {{1, "HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI", 1},
-                     {2, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI", 2}};
-        for (const auto& r : roots) {
-            keys->append();
-            keys->setValue(QStringLiteral("package_id"), Id());
-            keys->setValue(QStringLiteral("parent_id"), r.parent);
-            keys->setValue(QStringLiteral("name"), QString::fromLatin1(r.name));
-            keys->setValue(QStringLiteral("isRoot"), true);
-            keys->setValue(QStringLiteral("type"), r.type);
-            PostOrCancel(keys);
-        }
-    }
 
     addHeadingNode(*cls);
     Node()->setExpanded(true);
@@ -376,33 +312,16 @@ void TsoPackage::AddSubPackage() {
 }
 
 int TsoPackage::NewPackage(TSetupData& data, int parentId, QTreeWidgetItem* parentNode) {
-    TMemTable* packages = data.Packages();
-    packages->setFiltered(false);
-    packages->append();
-    packages->setValue(QStringLiteral("parent_id"), parentId);
-    packages->setValue(QStringLiteral("name"),
-                       data.GetText(QStringLiteral("NewPackage"), QStringLiteral("新可选包")));
-    packages->setValue(QStringLiteral("visible"), true);
-    packages->setValue(QStringLiteral("default"), true);
-    packages->setValue(QStringLiteral("Customizable"), true);
-
     TProjectTree* tree = TProjectTree::of(data);
     QWidget* parent = tree && tree->TreeView() ? tree->TreeView()->window() : nullptr;
-    bool ok = false;
-    try {
-        ok = Editors::EditPackage(
-            parent, data, packageDialogCaption(data, packages->asString(QStringLiteral("name"))));
-    } catch (...) {
-        packages->cancel();
-        throw;
-    }
-    if (!ok) {
-        packages->cancel();
+    TPackageRules rules(data);
+    const int id = rules.addPackage(parentId, [&] {
+        return Editors::EditPackage(
+            parent, data, packageDialogCaption(data, data.Packages()->asString(TableField::Name)));
+    });
+    if (id == 0)
         return 0;
-    }
-    PostOrCancel(packages);
-    const int id = packages->asInteger(QStringLiteral("id"));
-    const QString name = packages->asString(QStringLiteral("name"));
+    const QString name = rules.packageName(id);
 
     if (!parentNode && tree && tree->TreeView()) {
         // Top level: the project node; else the node of the parent package.
@@ -434,26 +353,15 @@ void TsoPackage::OpenProperties(QObject*) {
     if (!HasOption(SoOption::Dialog))
         return;
     TSetupData& data = SetupData();
-    if (!LocateRow(data, Id()))
+    TPackageRules rules(data);
+    if (!rules.editPackage(Id(), [&] {
+            return Editors::EditPackage(
+                NodeSupport::dialogParent(*this), data,
+                packageDialogCaption(data, data.Packages()->asString(TableField::Name)));
+        }))
         return;
-    TMemTable* packages = data.Packages();
-    packages->edit();
-    bool ok = false;
-    try {
-        ok = Editors::EditPackage(
-            NodeSupport::dialogParent(*this), data,
-            packageDialogCaption(data, packages->asString(QStringLiteral("name"))));
-    } catch (...) {
-        packages->cancel();
-        throw;
-    }
-    if (!ok) {
-        packages->cancel();
-        return;
-    }
-    PostOrCancel(packages);
     if (Node())
-        Node()->setText(0, packages->asString(QStringLiteral("name")));
+        Node()->setText(0, rules.packageName(Id()));
     if (QTreeWidget* list = ListView()) {
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             if (objectOf(list->topLevelItem(i)) == this) {
@@ -472,26 +380,18 @@ void TsoPackage::Initialize(const QString& text) {
 }
 
 void TsoPackage::DeleteItem(TSetupData& data, int id) {
-    TMemTable* packages = data.Packages();
-    if (!packages)
+    if (!data.Packages())
         return;
+    TPackageRules rules(data);
 
     // Sub-packages first, recursively.
-    QList<int> children;
-    packages->setFiltered(false);
-    for (packages->first(); !packages->eof(); packages->next())
-        if (packages->asInteger(QStringLiteral("parent_id")) == id &&
-            packages->asInteger(QStringLiteral("id")) != id)
-            children.append(packages->asInteger(QStringLiteral("id")));
-    for (int child : children)
+    for (int child : rules.subPackages(id))
         DeleteItem(data, child);
 
     // The contents, heading by heading; whatever no heading class removes goes afterwards.
     TPackageContents::DeleteHeadings(data, id);
-    TPackageContents::DeleteRemainingRows(data, id);
-
-    if (LocateRow(data, id))
-        packages->deleteRow();
+    rules.deleteRemainingRows(id);
+    rules.deletePackageRow(id);
 
     if (TProjectTree* tree = TProjectTree::of(data)) {
         if (QTreeWidget* list = tree->ListView()) {
@@ -506,7 +406,6 @@ void TsoPackage::DeleteItem(TSetupData& data, int id) {
         }
     }
     RemoveTreeNode<TsoPackage>(data, id);
-    TPackageContents::DeleteOptional(data, id);
 }
 
 bool TsoPackage::CanDropOn(int draggedId, TSetupObject* target) {
@@ -526,14 +425,8 @@ bool TsoPackage::CanDropOn(int draggedId, TSetupObject* target) {
 }
 
 void TsoPackage::MoveItem(TSetupData& data, int id, TSetupObject* target) {
-    if (!CanDropOn(id, target))
+    if (!CanDropOn(id, target) || !TPackageRules(data).movePackage(id, target->Id()))
         return;
-    if (!LocateRow(data, id))
-        return;
-    TMemTable* packages = data.Packages();
-    packages->edit();
-    packages->setValue(QStringLiteral("parent_id"), target->Id());
-    PostOrCancel(packages);
 
     TProjectTree* tree = TProjectTree::of(data);
     QTreeWidgetItem* targetNode = target->Node();

@@ -78,9 +78,6 @@ class TsoPackage : public TSetupObject {
     // Whether this package's tree node has a heading of that tag.
     bool HasHeading(int tag) const;
 
-    // Locates the row by id with the filter removed.
-    static bool LocateRow(TSetupData& data, int id);
-
 private:
     void addHeadingNode(const TSoClass& cls);
 };

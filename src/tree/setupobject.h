@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/objecttypes.h"
+
 #include <QString>
 #include <QTreeWidgetItem>
 #include <QVariant>
@@ -23,23 +25,6 @@ constexpr quint8 Rename = 8;  // in-place editing of the tree node / list item
 constexpr quint8 Paste = 16;  // may receive a paste or a drop (together with CanPaste)
 constexpr quint8 Dialog = 32; // the property dialog may change the node
 } // namespace SoOption
-
-// Object type numbers of the classes that can be put into the internal clipboard. They appear
-// in clipboard entries and in the Optionals table's ObjectType field.
-namespace SoType {
-constexpr int None = 0;
-constexpr int Package = 9;
-constexpr int Folder = 10;
-constexpr int File = 11;
-constexpr int ShortCut = 12;
-constexpr int RegistryKey = 13;
-constexpr int RegistryValue = 14;
-constexpr int Command = 15;
-constexpr int FileType = 16;
-constexpr int RunTime = 17;
-constexpr int MSDatabase = 18;
-constexpr int MTSApp = 19;
-} // namespace SoType
 
 // Item data roles used on every view element (column 0).
 namespace SoRole {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ruleslistener.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,45 +14,41 @@ class TSetupData;
 
 // What a view of the project tree has to know about the rows the folder rules add, move and
 // delete. The tree nodes implement it over the main tree and list; without a view the rules
-// work on the tables alone.
-class TFolderChangeListener {
+// work on the tables alone. Deleted rows come as rowRemoved with the object type SoType::Folder,
+// File, ShortCut or Command.
+class TFolderChangeListener : public TRulesListener {
 public:
-    virtual ~TFolderChangeListener() = default;
     // A subfolder row `folderId` was appended under folder `parentId`.
     virtual void folderAdded(int parentId, int folderId) = 0;
     // Folder `folderId` became the last subfolder of `newParentId`.
     virtual void folderMoved(int folderId, int newParentId) = 0;
-    // The row `id` of object type `objectType` (10 folder, 11 file, 12 shortcut, 15 command) was
-    // deleted together with its dependent rows.
-    virtual void rowRemoved(int objectType, int id) = 0;
 };
 
-// Object types of the rows the folder rules handle (clipboard entries, Optionals rows).
-inline constexpr int otFolder = 10;
-inline constexpr int otFile = 11;
-inline constexpr int otShortCut = 12;
-inline constexpr int otCommand = 15;
+// Decides the `register` flag of a file added to a folder: whether the file registers itself
+// when installed. The tree and the import pass the build library's export reader
+// (PeExports::registerOnInstall); rules without one add every file unregistered.
+using TRegisterTest = std::function<bool(const QString& path)>;
 
 // The folder, file and shortcut rules of a package's files heading, on the project tables:
 // special and custom top-level folders, subfolders and their default names, renaming, adding
 // files (with the self-registration test), shortcuts, and copying, moving and deleting folders,
-// files and shortcuts. Every lookup removes the table's filter first and locates rows by id;
-// rows that no longer exist make an operation do nothing.
+// files and shortcuts. Rows are found by id whatever filter a table has; folderExists and
+// folderPackage leave the folder row current. Rows that no longer exist make an operation do
+// nothing.
 class TFolderRules {
 public:
-    explicit TFolderRules(TSetupData& data, TFolderChangeListener* listener = nullptr);
+    explicit TFolderRules(TSetupData& data, TFolderChangeListener* listener = nullptr,
+                          TRegisterTest registerTest = {});
 
     TSetupData& data() const { return m_data; }
     TFolderChangeListener* listener() const { return m_listener; }
+    void setRegisterTest(TRegisterTest test) { m_registerTest = std::move(test); }
 
     // --- Captions and names ------------------------------------------------------------------
 
     // Caption of a top-level folder under the files heading: the current display name of its
     // special folder, or the row's DisplayName for a custom folder (or an unknown Name).
     QString headingCaption(int folderId) const;
-    // Display names from the top-level folder down to this one, joined by "\"; empty when the
-    // folder does not exist.
-    QString displayPath(int folderId) const;
     // Whether a subfolder name has none of / \ : * ? " < > |.
     static bool isValidFolderName(const QString& name);
     // Stores a renamed folder's text, trimmed, in DisplayName. Like the folder dialog it refuses
@@ -91,8 +89,9 @@ public:
 
     // Appends one file row to the folder unless the folder has it already (compared exactly,
     // or without regard to letter case when `caseInsensitive`). Directories, devices and other
-    // non-regular files, and paths too long for file_name, are not added. True when a row was
-    // added; a row that cannot be posted is cancelled and gives false.
+    // non-regular files, and paths too long for file_name, are not added; `register` is set by
+    // the register test. True when a row was added; a row that cannot be posted is cancelled
+    // and gives false.
     bool addFile(int folderId, const QString& path, bool caseInsensitive);
     // The add-files command: each path in order, duplicates (any letter case) skipped.
     // Returns the number of rows added.
@@ -158,9 +157,6 @@ public:
     // Every folder's subfolders in id order, by parent id: one pass over the table, for building
     // whole subtrees.
     QHash<int, QList<TFolderEntry>> subfolderMap() const;
-    // The file-name part of a source path (after the last "/" or "\").
-    static QString fileNamePart(const QString& path);
-
     // Package of a folder row, 0 when the folder does not exist.
     int folderPackage(int folderId) const;
     bool folderExists(int folderId) const;
@@ -179,4 +175,5 @@ private:
 
     TSetupData& m_data;
     TFolderChangeListener* m_listener;
+    TRegisterTest m_registerTest;
 };

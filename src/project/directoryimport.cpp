@@ -1,8 +1,8 @@
 #include "directoryimport.h"
 
+#include "errors.h"
 #include "folderrules.h"
-#include "project/errors.h"
-#include "project/setupdata.h"
+#include "setupdata.h"
 
 #include <QDir>
 #include <QFileInfo>

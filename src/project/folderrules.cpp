@@ -1,12 +1,14 @@
 #include "folderrules.h"
 
-#include "build/peexports.h"
+#include "errors.h"
+#include "memtable.h"
+#include "objecttypes.h"
+#include "pathtext.h"
 #include "platform/fileattributes.h"
-#include "project/errors.h"
-#include "project/memtable.h"
-#include "project/rowlocate.h"
-#include "project/setupdata.h"
-#include "project/specialfolders.h"
+#include "rowlocate.h"
+#include "setupdata.h"
+#include "specialfolders.h"
+#include "tablefields.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -16,16 +18,7 @@
 
 namespace {
 
-const QString fId = QStringLiteral("id");
-const QString fPackageId = QStringLiteral("Package_id");
-const QString fParentId = QStringLiteral("Parent_id");
-const QString fName = QStringLiteral("Name");
-const QString fDisplayName = QStringLiteral("DisplayName");
-const QString fUninstallOption = QStringLiteral("UninstallOption");
-const QString fFolderId = QStringLiteral("folder_id");
-const QString fFileName = QStringLiteral("file_name");
-const QString fTargetId = QStringLiteral("target_id");
-const QString fLkPackageId = QStringLiteral("lk_package_id");
+using namespace TableField;
 
 // Position of a data field in the value vectors of TMemTable::forEachRow; -1 when missing.
 int dataPosition(const TMemTable& t, const QString& field) {
@@ -43,8 +36,9 @@ int intAt(const std::vector<QVariant>& values, int pos) {
 
 } // namespace
 
-TFolderRules::TFolderRules(TSetupData& data, TFolderChangeListener* listener)
-    : m_data(data), m_listener(listener) {}
+TFolderRules::TFolderRules(TSetupData& data, TFolderChangeListener* listener,
+                           TRegisterTest registerTest)
+    : m_data(data), m_listener(listener), m_registerTest(std::move(registerTest)) {}
 
 TMemTable& TFolderRules::folders() const {
     return *m_data.Folders();
@@ -59,8 +53,7 @@ TMemTable& TFolderRules::shortcuts() const {
 }
 
 bool TFolderRules::locate(TMemTable& t, int id) const {
-    t.setFiltered(false);
-    return t.locate(fId, id);
+    return LocateId(&t, id);
 }
 
 QString TFolderRules::text(const char* key, const char* def) const {
@@ -80,7 +73,7 @@ void TFolderRules::deleteOptional(int id) {
 
 QList<int> TFolderRules::rowIdsWhere(TMemTable& t, const QString& field, int value) const {
     QList<int> ids;
-    const int idPos = dataPosition(t, fId);
+    const int idPos = dataPosition(t, Id);
     const int keyPos = dataPosition(t, field);
     if (idPos < 0 || keyPos < 0)
         return ids;
@@ -92,15 +85,15 @@ QList<int> TFolderRules::rowIdsWhere(TMemTable& t, const QString& field, int val
 }
 
 QList<int> TFolderRules::subfolderIds(int folderId) const {
-    QList<int> ids = rowIdsWhere(folders(), fParentId, folderId);
+    QList<int> ids = rowIdsWhere(folders(), ParentId, folderId);
     std::sort(ids.begin(), ids.end()); // the tree shows subfolders in id order
     return ids;
 }
 
 void TFolderRules::collectSubtree(int folderId, QList<int>& out) const {
     QMultiHash<int, int> children;
-    const int idPos = dataPosition(folders(), fId);
-    const int parentPos = dataPosition(folders(), fParentId);
+    const int idPos = dataPosition(folders(), Id);
+    const int parentPos = dataPosition(folders(), ParentId);
     folders().forEachRow([&](const std::vector<QVariant>& values) {
         children.insert(intAt(values, parentPos), intAt(values, idPos));
     });
@@ -121,23 +114,11 @@ void TFolderRules::collectSubtree(int folderId, QList<int>& out) const {
 QString TFolderRules::headingCaption(int folderId) const {
     if (!locate(folders(), folderId))
         return QString();
-    const QString name = folders().asString(fName);
+    const QString name = folders().asString(Name);
     const int number = specialFolderNumber(name);
     if (number >= 1 && number < sfCustom)
         return m_data.NamedLists().specialFolderName(number);
-    return folders().asString(fDisplayName);
-}
-
-QString TFolderRules::displayPath(int folderId) const {
-    QStringList parts;
-    int id = folderId;
-    for (int guard = folders().rowCount() + 1; id != 0 && guard > 0; --guard) {
-        if (!locate(folders(), id))
-            return QString();
-        parts.prepend(folders().asString(fDisplayName));
-        id = folders().asInteger(fParentId);
-    }
-    return parts.join(QLatin1Char('\\'));
+    return folders().asString(DisplayName);
 }
 
 bool TFolderRules::isValidFolderName(const QString& name) {
@@ -154,12 +135,12 @@ bool TFolderRules::renameFolder(int folderId, const QString& caption) {
     const QString name = caption.trimmed();
     if (name.isEmpty())
         throw EVexorError(text("BlankFolderNameError", "文件夹名称不能为空"));
-    const bool custom = folders().asString(fName) == MacroCustom;
+    const bool custom = folders().asString(Name) == MacroCustom;
     if (!custom && !isValidFolderName(name))
         throw EVexorError(
             text("FolderNameContainsWrongChar", "文件夹名称不能包括以下字符:/\\:*?\"|<>"));
     folders().edit();
-    folders().setValue(fDisplayName, name);
+    folders().setValue(DisplayName, name);
     PostOrCancel(folders());
     return true;
 }
@@ -171,7 +152,7 @@ bool TFolderRules::renameShortcut(int shortcutId, const QString& caption) {
     if (name.isEmpty())
         throw EVexorError(text("BlankNameError", "名称不能为空"));
     shortcuts().edit();
-    shortcuts().setValue(fDisplayName, name);
+    shortcuts().setValue(DisplayName, name);
     PostOrCancel(shortcuts());
     return true;
 }
@@ -182,8 +163,7 @@ bool TFolderRules::hasSpecialFolder(int packageId, int tag) const {
     const QString macro = specialFolderMacro(tag);
     if (macro.isEmpty())
         return false;
-    folders().setFiltered(false);
-    return folders().locate(fPackageId + QLatin1Char(';') + fName, {packageId, macro});
+    return !folders().rowsWhere(PackageId + QLatin1Char(';') + Name, {packageId, macro}).empty();
 }
 
 int TFolderRules::addSpecialFolder(int packageId, int tag,
@@ -192,15 +172,14 @@ int TFolderRules::addSpecialFolder(int packageId, int tag,
     if (macro.isEmpty() || hasSpecialFolder(packageId, tag))
         return 0;
     TMemTable& t = folders();
-    t.setFiltered(false);
     t.append();
-    t.setValue(fPackageId, packageId);
-    t.setValue(fParentId, 0);
-    t.setValue(fUninstallOption, 1);
-    t.setValue(fName, macro);
+    t.setValue(PackageId, packageId);
+    t.setValue(ParentId, 0);
+    t.setValue(UninstallOption, 1);
+    t.setValue(Name, macro);
     // The custom folder's display name is the target path the user types into the dialog.
     if (tag != sfCustom || !editCustom)
-        t.setValue(fDisplayName, m_data.NamedLists().specialFolderName(tag));
+        t.setValue(DisplayName, m_data.NamedLists().specialFolderName(tag));
     if (tag == sfCustom && editCustom) {
         bool confirmed = false;
         try {
@@ -215,28 +194,25 @@ int TFolderRules::addSpecialFolder(int packageId, int tag,
         }
     }
     if (macro == MacroInstall || macro == MacroCustom)
-        t.setValue(fUninstallOption, 0);
+        t.setValue(UninstallOption, 0);
     PostOrCancel(t);
-    return t.asInteger(fId);
+    return t.asInteger(Id);
 }
 
 // --- Subfolders ----------------------------------------------------------------------------------
 
 QString TFolderRules::newFolderName(int parentId) const {
     const QString base = text("NewFolder", "新文件夹");
-    folders().setFiltered(false);
     QString name = base;
-    for (int n = 1; folders().locate(fParentId + QLatin1Char(';') + fDisplayName, {parentId, name});
-         ++n)
+    for (int n = 1; findSubfolder(parentId, name) != 0; ++n)
         name = base + QString::number(n);
     return name;
 }
 
 int TFolderRules::findSubfolder(int parentId, const QString& name) const {
-    folders().setFiltered(false);
-    if (!folders().locate(fParentId + QLatin1Char(';') + fDisplayName, {parentId, name}))
-        return 0;
-    return folders().asInteger(fId);
+    const std::vector<TRowRef> found =
+        folders().rowsWhere(ParentId + QLatin1Char(';') + DisplayName, {parentId, name});
+    return found.empty() ? 0 : found.front().asInteger(Id);
 }
 
 int TFolderRules::addSubfolder(int parentId, const QString& name, int uninstallOption) {
@@ -244,18 +220,18 @@ int TFolderRules::addSubfolder(int parentId, const QString& name, int uninstallO
         return existing;
     if (!locate(folders(), parentId))
         throw EVexorError(text("FailToAddFolder", "增加文件夹失败"));
-    const int packageId = folders().asInteger(fPackageId);
+    const int packageId = folders().asInteger(PackageId);
     TMemTable& t = folders();
     t.append();
-    t.setValue(fName, QVariant());
-    t.setValue(fDisplayName, name);
-    t.setValue(fPackageId, packageId);
-    t.setValue(fParentId, parentId);
-    t.setValue(fUninstallOption, uninstallOption);
-    t.setValue(QStringLiteral("ReadOnly"), false);
-    t.setValue(QStringLiteral("Hidden"), false);
+    t.setValue(Name, QVariant());
+    t.setValue(DisplayName, name);
+    t.setValue(PackageId, packageId);
+    t.setValue(ParentId, parentId);
+    t.setValue(UninstallOption, uninstallOption);
+    t.setValue(ReadOnly, false);
+    t.setValue(Hidden, false);
     PostOrCancel(t);
-    const int id = t.asInteger(fId);
+    const int id = t.asInteger(Id);
     if (m_listener)
         m_listener->folderAdded(parentId, id);
     return id;
@@ -268,7 +244,7 @@ bool TFolderRules::canDropOn(int draggedId, int targetId) const {
             return false;
         if (!locate(folders(), id))
             break;
-        id = folders().asInteger(fParentId);
+        id = folders().asInteger(ParentId);
     }
     return true;
 }
@@ -278,24 +254,25 @@ bool TFolderRules::canDropOn(int draggedId, int targetId) const {
 bool TFolderRules::addFile(int folderId, const QString& path, bool caseInsensitive) {
     if (!folderExists(folderId) || !QFileInfo(path).isFile())
         return false;
-    files().setFiltered(false);
-    if (files().locate(fFolderId + QLatin1Char(';') + fFileName, {folderId, path}, caseInsensitive))
+    if (!files()
+             .rowsWhere(FolderId + QLatin1Char(';') + FileName, {folderId, path}, caseInsensitive)
+             .empty())
         return false;
     TMemTable& t = files();
     t.append();
     try {
-        t.setValue(fFolderId, folderId);
-        t.setValue(fFileName, path);
-        if (t.asString(fFileName) != path) {
+        t.setValue(FolderId, folderId);
+        t.setValue(FileName, path);
+        if (t.asString(FileName) != path) {
             // Longer than the field holds: a cut path would name another file.
             t.cancel();
             return false;
         }
-        t.setValue(QStringLiteral("readonly"), PlatformFileAttributes::isReadOnly(path));
-        t.setValue(QStringLiteral("visible"), !PlatformFileAttributes::isHidden(path));
-        t.setValue(QStringLiteral("Uninstall"), true);
-        t.setValue(QStringLiteral("ReplaceOption"), 0);
-        t.setValue(QStringLiteral("register"), PeExports::registerOnInstall(path));
+        t.setValue(ReadOnly, PlatformFileAttributes::isReadOnly(path));
+        t.setValue(Visible, !PlatformFileAttributes::isHidden(path));
+        t.setValue(Uninstall, true);
+        t.setValue(ReplaceOption, 0);
+        t.setValue(Register, m_registerTest ? m_registerTest(path) : false);
         PostOrCancel(t);
     } catch (const EVexorError&) {
         t.cancel();
@@ -306,9 +283,9 @@ bool TFolderRules::addFile(int folderId, const QString& path, bool caseInsensiti
 
 bool TFolderRules::otherFileHasPath(int folderId, const QString& path, int exceptFileId) const {
     const TMemTable& t = files();
-    const int idAt = dataPosition(t, fId);
-    const int folderAt = dataPosition(t, fFolderId);
-    const int nameAt = dataPosition(t, fFileName);
+    const int idAt = dataPosition(t, Id);
+    const int folderAt = dataPosition(t, FolderId);
+    const int nameAt = dataPosition(t, FileName);
     if (idAt < 0 || folderAt < 0 || nameAt < 0)
         return false;
     bool found = false;
@@ -325,8 +302,8 @@ int TFolderRules::addFiles(int folderId, const QStringList& paths) {
         return 0;
     // One pass over the table instead of a case-insensitive scan per file.
     QSet<QString> present;
-    const int folderPos = dataPosition(files(), fFolderId);
-    const int namePos = dataPosition(files(), fFileName);
+    const int folderPos = dataPosition(files(), FolderId);
+    const int namePos = dataPosition(files(), FileName);
     files().forEachRow([&](const std::vector<QVariant>& values) {
         if (intAt(values, folderPos) == folderId)
             present.insert(values[size_t(namePos)].toString().toCaseFolded());
@@ -352,25 +329,24 @@ int TFolderRules::addShortcut(int folderId, const QString& displayName, int targ
     if (!folderExists(folderId))
         return 0;
     TMemTable& t = shortcuts();
-    t.setFiltered(false);
     t.append();
-    t.setValue(fFolderId, folderId);
-    t.setValue(fDisplayName, displayName);
-    t.setValue(fTargetId, targetId);
-    t.setValue(QStringLiteral("Icon_file_id"), iconFileId);
-    t.setValue(QStringLiteral("icon_index"), iconIndex);
-    t.setValue(QStringLiteral("params"), params);
-    t.setValue(QStringLiteral("URL"), url);
+    t.setValue(FolderId, folderId);
+    t.setValue(DisplayName, displayName);
+    t.setValue(TargetId, targetId);
+    t.setValue(IconFileId, iconFileId);
+    t.setValue(IconIndex, iconIndex);
+    t.setValue(Params, params);
+    t.setValue(Url, url);
     PostOrCancel(t);
-    return t.asInteger(fId);
+    return t.asInteger(Id);
 }
 
 int TFolderRules::addShortcutToFile(int fileId) {
     if (!locate(files(), fileId))
         return 0;
-    const int folderId = files().asInteger(fFolderId);
+    const int folderId = files().asInteger(FolderId);
     QString name = text("ShortcutOfFile", "快捷方式 <FILE_NAME>");
-    name.replace(QLatin1String("<FILE_NAME>"), fileNamePart(files().asString(fFileName)));
+    name.replace(QLatin1String("<FILE_NAME>"), PathText::fileNameOf(files().asString(FileName)));
     return addShortcut(folderId, name, fileId, -1, -1, QString(), QString());
 }
 
@@ -387,12 +363,12 @@ void TFolderRules::copyFolder(int folderId, int targetFolderId) {
         return;
     if (!locate(folders(), folderId))
         return;
-    const int option = folders().asInteger(fUninstallOption);
-    const QString name = folders().asString(fDisplayName);
+    const int option = folders().asInteger(UninstallOption);
+    const QString name = folders().asString(DisplayName);
     // The source's contents as they are before anything is added.
     const QList<int> subfolders = subfolderIds(folderId);
-    const QList<int> fileIds = rowIdsWhere(files(), fFolderId, folderId);
-    const QList<int> shortcutIds = rowIdsWhere(shortcuts(), fFolderId, folderId);
+    const QList<int> fileIds = rowIdsWhere(files(), FolderId, folderId);
+    const QList<int> shortcutIds = rowIdsWhere(shortcuts(), FolderId, folderId);
     const int copy = addSubfolder(targetFolderId, name, option);
     for (const int sub : subfolders)
         copyFolder(sub, copy);
@@ -407,14 +383,14 @@ bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
         return false;
     if (!locate(folders(), targetFolderId))
         return false;
-    const int targetPackage = folders().asInteger(fPackageId);
+    const int targetPackage = folders().asInteger(PackageId);
     if (!locate(folders(), folderId))
         return false;
     // Top-level folders stay under their files heading.
-    if (folders().asInteger(fParentId) == 0)
+    if (folders().asInteger(ParentId) == 0)
         return false;
-    const int package = folders().asInteger(fPackageId);
-    const QString name = folders().asString(fDisplayName);
+    const int package = folders().asInteger(PackageId);
+    const QString name = folders().asString(DisplayName);
     if (findSubfolder(targetFolderId, name) != 0)
         return false;
 
@@ -422,8 +398,8 @@ bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
         QList<int> subtree;
         collectSubtree(folderId, subtree);
         const QSet<int> inside(subtree.begin(), subtree.end());
-        const int idPos = dataPosition(shortcuts(), fId);
-        const int folderPos = dataPosition(shortcuts(), fFolderId);
+        const int idPos = dataPosition(shortcuts(), Id);
+        const int folderPos = dataPosition(shortcuts(), FolderId);
         QList<int> doomed;
         shortcuts().forEachRow([&](const std::vector<QVariant>& values) {
             if (inside.contains(intAt(values, folderPos)))
@@ -435,7 +411,7 @@ bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
         for (const int id : subtree) {
             if (id != folderId && locate(folders(), id)) {
                 folders().edit();
-                folders().setValue(fPackageId, targetPackage);
+                folders().setValue(PackageId, targetPackage);
                 PostOrCancel(folders());
             }
         }
@@ -443,8 +419,8 @@ bool TFolderRules::moveFolder(int folderId, int targetFolderId) {
     if (!locate(folders(), folderId))
         return false;
     folders().edit();
-    folders().setValue(fPackageId, targetPackage);
-    folders().setValue(fParentId, targetFolderId);
+    folders().setValue(PackageId, targetPackage);
+    folders().setValue(ParentId, targetFolderId);
     PostOrCancel(folders());
     if (m_listener)
         m_listener->folderMoved(folderId, targetFolderId);
@@ -463,8 +439,8 @@ void TFolderRules::deleteFolder(int folderId) {
     QList<int> fileIds;
     QSet<int> fileSet;
     {
-        const int idPos = dataPosition(files(), fId);
-        const int folderPos = dataPosition(files(), fFolderId);
+        const int idPos = dataPosition(files(), Id);
+        const int folderPos = dataPosition(files(), FolderId);
         files().forEachRow([&](const std::vector<QVariant>& values) {
             if (inside.contains(intAt(values, folderPos))) {
                 fileIds.append(intAt(values, idPos));
@@ -474,9 +450,9 @@ void TFolderRules::deleteFolder(int folderId) {
     }
     QList<int> shortcutIds;
     {
-        const int idPos = dataPosition(shortcuts(), fId);
-        const int folderPos = dataPosition(shortcuts(), fFolderId);
-        const int targetPos = dataPosition(shortcuts(), fTargetId);
+        const int idPos = dataPosition(shortcuts(), Id);
+        const int folderPos = dataPosition(shortcuts(), FolderId);
+        const int targetPos = dataPosition(shortcuts(), TargetId);
         shortcuts().forEachRow([&](const std::vector<QVariant>& values) {
             if (inside.contains(intAt(values, folderPos)) ||
                 fileSet.contains(intAt(values, targetPos)))
@@ -485,8 +461,8 @@ void TFolderRules::deleteFolder(int folderId) {
     }
     QList<int> commandIds;
     if (TMemTable* commands = m_data.Commands()) {
-        const int idPos = dataPosition(*commands, fId);
-        const int targetPos = dataPosition(*commands, fTargetId);
+        const int idPos = dataPosition(*commands, Id);
+        const int targetPos = dataPosition(*commands, TargetId);
         commands->forEachRow([&](const std::vector<QVariant>& values) {
             if (fileSet.contains(intAt(values, targetPos)))
                 commandIds.append(intAt(values, idPos));
@@ -495,7 +471,7 @@ void TFolderRules::deleteFolder(int folderId) {
             if (locate(*commands, id))
                 commands->deleteRow();
             deleteOptional(id);
-            notifyRemoved(otCommand, id);
+            notifyRemoved(SoType::Command, id);
         }
     }
     for (const int id : shortcutIds)
@@ -504,13 +480,13 @@ void TFolderRules::deleteFolder(int folderId) {
         if (locate(files(), id))
             files().deleteRow();
         deleteOptional(id);
-        notifyRemoved(otFile, id);
+        notifyRemoved(SoType::File, id);
     }
     for (auto it = subtree.crbegin(); it != subtree.crend(); ++it) {
         if (locate(folders(), *it))
             folders().deleteRow();
         deleteOptional(*it);
-        notifyRemoved(otFolder, *it);
+        notifyRemoved(SoType::Folder, *it);
     }
 }
 
@@ -518,18 +494,16 @@ void TFolderRules::copyFile(int fileId, int targetFolderId) {
     if (!folderExists(targetFolderId) || !locate(files(), fileId))
         return;
     TMemTable& t = files();
-    const QString name = t.asString(fFileName);
+    const QString name = t.asString(FileName);
     QVariantList values;
-    const QStringList copied{QStringLiteral("visible"), QStringLiteral("readonly"),
-                             QStringLiteral("register"), QStringLiteral("Uninstall"),
-                             QStringLiteral("ReplaceOption")};
+    const QStringList copied{Visible, ReadOnly, Register, Uninstall, ReplaceOption};
     for (const QString& field : copied)
         values.append(t.value(field));
-    if (t.locate(fFolderId + QLatin1Char(';') + fFileName, {targetFolderId, name}))
+    if (t.locate(FolderId + QLatin1Char(';') + FileName, {targetFolderId, name}))
         return;
     t.append();
-    t.setValue(fFolderId, targetFolderId);
-    t.setValue(fFileName, name);
+    t.setValue(FolderId, targetFolderId);
+    t.setValue(FileName, name);
     for (int i = 0; i < copied.size(); ++i)
         t.setValue(copied[i], values[i]);
     try {
@@ -542,12 +516,12 @@ void TFolderRules::copyFile(int fileId, int targetFolderId) {
 bool TFolderRules::moveFile(int fileId, int targetFolderId) {
     if (!folderExists(targetFolderId) || !locate(files(), fileId))
         return false;
-    const QString name = files().asString(fFileName);
-    if (files().locate(fFolderId + QLatin1Char(';') + fFileName, {targetFolderId, name}))
+    const QString name = files().asString(FileName);
+    if (files().locate(FolderId + QLatin1Char(';') + FileName, {targetFolderId, name}))
         return false;
     locate(files(), fileId);
     files().edit();
-    files().setValue(fFolderId, targetFolderId);
+    files().setValue(FolderId, targetFolderId);
     PostOrCancel(files());
     return true;
 }
@@ -556,18 +530,18 @@ void TFolderRules::deleteFile(int fileId) {
     if (!locate(files(), fileId))
         return;
     files().deleteRow();
-    for (const int id : rowIdsWhere(shortcuts(), fTargetId, fileId))
+    for (const int id : rowIdsWhere(shortcuts(), TargetId, fileId))
         deleteShortcut(id);
     if (TMemTable* commands = m_data.Commands()) {
-        for (const int id : rowIdsWhere(*commands, fTargetId, fileId)) {
+        for (const int id : rowIdsWhere(*commands, TargetId, fileId)) {
             if (locate(*commands, id))
                 commands->deleteRow();
             deleteOptional(id);
-            notifyRemoved(otCommand, id);
+            notifyRemoved(SoType::Command, id);
         }
     }
     deleteOptional(fileId);
-    notifyRemoved(otFile, fileId);
+    notifyRemoved(SoType::File, fileId);
 }
 
 void TFolderRules::copyShortcut(int shortcutId, int targetFolderId) {
@@ -575,12 +549,11 @@ void TFolderRules::copyShortcut(int shortcutId, int targetFolderId) {
     if (package == 0 || !locate(shortcuts(), shortcutId))
         return;
     TMemTable& t = shortcuts();
-    if (t.value(fLkPackageId).toInt() != package || t.isNull(fLkPackageId))
+    if (t.value(LookupPackageId).toInt() != package || t.isNull(LookupPackageId))
         return;
-    addShortcut(targetFolderId, t.asString(fDisplayName), t.asInteger(fTargetId),
-                t.asInteger(QStringLiteral("Icon_file_id")),
-                t.asInteger(QStringLiteral("icon_index")), t.asString(QStringLiteral("params")),
-                t.asString(QStringLiteral("URL")));
+    addShortcut(targetFolderId, t.asString(DisplayName), t.asInteger(TargetId),
+                t.asInteger(IconFileId), t.asInteger(IconIndex), t.asString(Params),
+                t.asString(Url));
 }
 
 void TFolderRules::moveShortcut(int shortcutId, int targetFolderId) {
@@ -588,12 +561,12 @@ void TFolderRules::moveShortcut(int shortcutId, int targetFolderId) {
     if (package == 0 || !locate(shortcuts(), shortcutId))
         return;
     TMemTable& t = shortcuts();
-    if (t.isNull(fLkPackageId) || t.value(fLkPackageId).toInt() != package) {
+    if (t.isNull(LookupPackageId) || t.value(LookupPackageId).toInt() != package) {
         deleteShortcut(shortcutId);
         return;
     }
     t.edit();
-    t.setValue(fFolderId, targetFolderId);
+    t.setValue(FolderId, targetFolderId);
     PostOrCancel(t);
 }
 
@@ -602,14 +575,14 @@ void TFolderRules::deleteShortcut(int shortcutId) {
         return;
     shortcuts().deleteRow();
     deleteOptional(shortcutId);
-    notifyRemoved(otShortCut, shortcutId);
+    notifyRemoved(SoType::ShortCut, shortcutId);
 }
 
 void TFolderRules::deleteFilesHeading(int packageId) {
     QList<int> topLevel;
-    const int idPos = dataPosition(folders(), fId);
-    const int packagePos = dataPosition(folders(), fPackageId);
-    const int parentPos = dataPosition(folders(), fParentId);
+    const int idPos = dataPosition(folders(), Id);
+    const int packagePos = dataPosition(folders(), PackageId);
+    const int parentPos = dataPosition(folders(), ParentId);
     folders().forEachRow([&](const std::vector<QVariant>& values) {
         if (intAt(values, packagePos) == packageId && intAt(values, parentPos) == 0)
             topLevel.append(intAt(values, idPos));
@@ -619,7 +592,7 @@ void TFolderRules::deleteFilesHeading(int packageId) {
     TMemTable* packages = m_data.Packages();
     if (packages && locate(*packages, packageId)) {
         packages->edit();
-        packages->setValue(QStringLiteral("Files"), false);
+        packages->setValue(Files, false);
         PostOrCancel(packages);
     }
 }
@@ -630,11 +603,11 @@ bool TFolderRules::acceptsEntry(int folderId, int objectType, int id) const {
     const int package = folderPackage(folderId);
     if (package == 0)
         return false;
-    if (objectType == otFolder || objectType == otFile)
+    if (objectType == SoType::Folder || objectType == SoType::File)
         return true;
-    if (objectType == otShortCut && locate(shortcuts(), id))
-        return !shortcuts().isNull(fLkPackageId) &&
-               shortcuts().value(fLkPackageId).toInt() == package;
+    if (objectType == SoType::ShortCut && locate(shortcuts(), id))
+        return !shortcuts().isNull(LookupPackageId) &&
+               shortcuts().value(LookupPackageId).toInt() == package;
     return false;
 }
 
@@ -643,19 +616,19 @@ void TFolderRules::pasteEntry(int folderId, int op, int objectType, int id) {
     if (op != 0 && op != 1)
         return;
     switch (objectType) {
-    case otFolder:
+    case SoType::Folder:
         if (cut)
             moveFolder(id, folderId);
         else
             copyFolder(id, folderId);
         break;
-    case otFile:
+    case SoType::File:
         if (cut)
             moveFile(id, folderId);
         else
             copyFile(id, folderId);
         break;
-    case otShortCut:
+    case SoType::ShortCut:
         if (cut)
             moveShortcut(id, folderId);
         else
@@ -671,7 +644,7 @@ void TFolderRules::pasteEntry(int folderId, int op, int objectType, int id) {
 int TFolderRules::folderPackage(int folderId) const {
     if (!locate(folders(), folderId))
         return 0;
-    return folders().asInteger(fPackageId);
+    return folders().asInteger(PackageId);
 }
 
 bool TFolderRules::folderExists(int folderId) const {
@@ -680,11 +653,11 @@ bool TFolderRules::folderExists(int folderId) const {
 
 QList<TFolderRules::TFolderEntry> TFolderRules::topLevelFolders(int packageId) const {
     QList<TFolderEntry> out;
-    const int idPos = dataPosition(folders(), fId);
-    const int packagePos = dataPosition(folders(), fPackageId);
-    const int parentPos = dataPosition(folders(), fParentId);
-    const int namePos = dataPosition(folders(), fName);
-    const int displayPos = dataPosition(folders(), fDisplayName);
+    const int idPos = dataPosition(folders(), Id);
+    const int packagePos = dataPosition(folders(), PackageId);
+    const int parentPos = dataPosition(folders(), ParentId);
+    const int namePos = dataPosition(folders(), Name);
+    const int displayPos = dataPosition(folders(), DisplayName);
     folders().forEachRow([&](const std::vector<QVariant>& values) {
         if (intAt(values, packagePos) == packageId && intAt(values, parentPos) == 0)
             out.append({intAt(values, idPos), values[size_t(namePos)].toString(),
@@ -697,10 +670,10 @@ QList<TFolderRules::TFolderEntry> TFolderRules::topLevelFolders(int packageId) c
 
 QHash<int, QList<TFolderRules::TFolderEntry>> TFolderRules::subfolderMap() const {
     QHash<int, QList<TFolderEntry>> map;
-    const int idPos = dataPosition(folders(), fId);
-    const int parentPos = dataPosition(folders(), fParentId);
-    const int namePos = dataPosition(folders(), fName);
-    const int displayPos = dataPosition(folders(), fDisplayName);
+    const int idPos = dataPosition(folders(), Id);
+    const int parentPos = dataPosition(folders(), ParentId);
+    const int namePos = dataPosition(folders(), Name);
+    const int displayPos = dataPosition(folders(), DisplayName);
     folders().forEachRow([&](const std::vector<QVariant>& values) {
         const int parent = intAt(values, parentPos);
         if (parent != 0)
@@ -711,10 +684,4 @@ QHash<int, QList<TFolderRules::TFolderEntry>> TFolderRules::subfolderMap() const
         std::sort(it->begin(), it->end(),
                   [](const TFolderEntry& a, const TFolderEntry& b) { return a.id < b.id; });
     return map;
-}
-
-QString TFolderRules::fileNamePart(const QString& path) {
-    const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
 }
