@@ -1,9 +1,9 @@
 #include "commandnodes.h"
 
 #include "clipboardentry.h"
-#include "commonimages.h"
-#include "editors/editors.h"
 #include "folderrules.h"
+#include "gui/commonimages.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
 #include "project/memtable.h"
@@ -189,12 +189,13 @@ void TsoSubCommands::Paste(QObject* sender) {
 }
 
 int TsoSubCommands::NewCommand() {
-    Editors::TCommandProperties values;
+    TCommandProperties values;
     values.packageId = Id();
     values.allowFolders = false;
     values.targetId = -1;
     values.action = 0;
-    if (!Editors::EditCommand(NodeSupport::dialogParent(*this), SetupData(), values))
+    if (!NodeSupport::editors(*this).editCommand(NodeSupport::dialogParent(*this), SetupData(),
+                                                 values))
         return 0;
     return AppendCommand(values.targetId, values.action, -1, values.url, values.hidden,
                          values.params);
@@ -283,7 +284,7 @@ void TsoCommand::OpenProperties(QObject*) {
     TMemTable* commands = data.Commands();
     const int id = Id();
     if (LocateId(commands, id)) {
-        Editors::TCommandProperties values;
+        TCommandProperties values;
         values.packageId = commands->asInteger(fPackageId);
         values.allowFolders = false;
         values.targetId = commands->asInteger(fTargetId);
@@ -291,7 +292,8 @@ void TsoCommand::OpenProperties(QObject*) {
         values.action = commands->asInteger(fType);
         values.params = commands->asString(fParams);
         values.hidden = commands->asBoolean(fHidden);
-        if (Editors::EditCommand(NodeSupport::dialogParent(*this), data, values) &&
+        if (NodeSupport::editors(*this).editCommand(NodeSupport::dialogParent(*this), data,
+                                                    values) &&
             LocateId(commands, id)) {
             commands->edit();
             commands->setValue(fTargetId, values.targetId);

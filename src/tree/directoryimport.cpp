@@ -1,7 +1,7 @@
 #include "directoryimport.h"
 
+#include "base/errors.h"
 #include "folderrules.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "filenodes.h"
 
-#include "editors/bytelimitvalidator.h"
-#include "editors/editors.h"
 #include "foldernodes.h"
 #include "foldertreesync.h"
+#include "gui/bytelimitvalidator.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
@@ -63,7 +63,8 @@ void TsoFile::OpenProperties(QObject*) {
     files->edit();
     bool confirmed = false;
     try {
-        confirmed = Editors::EditFile(NodeSupport::dialogParent(*this), data, caption);
+        confirmed =
+            NodeSupport::editors(*this).editFile(NodeSupport::dialogParent(*this), data, caption);
     } catch (...) {
         files->cancel();
         throw;
@@ -171,7 +172,7 @@ void TsoShortCut::OpenProperties(QObject*) {
         NodeSupport::refillSelected(data);
         return;
     }
-    Editors::TShortcutProperties values;
+    TShortcutProperties values;
     values.packageId = folders->asInteger(QStringLiteral("Package_id"));
     values.allowFolders = true;
     values.targetId = shortcuts->asInteger(QStringLiteral("target_id"));
@@ -181,7 +182,7 @@ void TsoShortCut::OpenProperties(QObject*) {
     values.params = shortcuts->asString(QStringLiteral("params"));
     values.url = shortcuts->asString(QStringLiteral("URL"));
     const int id = Id();
-    if (Editors::EditShortCut(NodeSupport::dialogParent(*this), data, values) &&
+    if (NodeSupport::editors(*this).editShortCut(NodeSupport::dialogParent(*this), data, values) &&
         LocateId(shortcuts, id)) {
         shortcuts->edit();
         shortcuts->setValue(fDisplayName, values.name);

@@ -1,7 +1,7 @@
 #include "filetypenodes.h"
 
-#include "commonimages.h"
-#include "filetypeeditors.h"
+#include "gui/commonimages.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
 #include "project/memtable.h"
@@ -70,16 +70,17 @@ void TsoFileTypes::BuildMenu(QMenu* menu) {
         menu, QStringLiteral("miAddFileType"),
         GetText(QStringLiteral("AddFileType"), QStringLiteral("增加文件类型")),
         [this] { AddFileType(); }, CommonImages::FileType)
-        ->setEnabled(FileTypeEditors::HasFileTypeEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasFileTypeEditor());
 }
 
 int TsoFileTypes::AddFileType() {
     TSetupData& data = SetupData();
-    FileTypeEditors::TFileTypeProperties values;
+    TFileTypeProperties values;
     values.packageId = Id();
     int newId = 0;
     TMemTable* types = data.FileTypes();
-    if (types && FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values)) {
+    if (types &&
+        NodeSupport::editors(*this).editFileType(NodeSupport::dialogParent(*this), data, values)) {
         types->setFiltered(false);
         types->append();
         types->setValue(fPackageId, Id());
@@ -136,13 +137,13 @@ void TsoFileType::OpenProperties(QObject*) {
     const int id = Id();
     if (!LocateId(types, id))
         return;
-    FileTypeEditors::TFileTypeProperties values;
+    TFileTypeProperties values;
     values.packageId = types->asInteger(fPackageId);
     values.fileExt = types->asString(fFileExt);
     values.typeName = types->asString(fTypeName);
     values.iconFileId = types->asInteger(fIconFileId);
     values.iconIndex = types->asInteger(fIconIndex);
-    if (!FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values) ||
+    if (!NodeSupport::editors(*this).editFileType(NodeSupport::dialogParent(*this), data, values) ||
         !LocateId(types, id))
         return;
     types->edit();
@@ -157,7 +158,7 @@ void TsoFileType::OpenProperties(QObject*) {
     if (TProjectTree* tree = Tree()) {
         TSetupObject* selected = tree->SelectedObject();
         if (selected && selected != this)
-            selected->FillList(tree->ListView());
+            tree->RefillList();
     }
 }
 
@@ -173,11 +174,11 @@ void TsoFileType::BuildMenu(QMenu* menu) {
         menu, QStringLiteral("miAddCommand"),
         GetText(QStringLiteral("AddCommand"), QStringLiteral("增加操作")), [this] { AddCommand(); },
         CommonImages::FileTypeVerb)
-        ->setEnabled(FileTypeEditors::HasVerbEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasVerbEditor());
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
                  [this] { OpenProperties(nullptr); })
-        ->setEnabled(FileTypeEditors::HasFileTypeEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasFileTypeEditor());
 }
 
 void TsoFileType::FillList(QTreeWidget* listView) {
@@ -198,14 +199,14 @@ int TsoFileType::AddCommand() {
     TMemTable* verbs = data.FileTypeCommands();
     if (!verbs || !LocateId(types, Id()))
         return 0;
-    FileTypeEditors::TVerbProperties values;
+    TVerbProperties values;
     values.packageId = types->asInteger(fPackageId);
     values.name = QStringLiteral("Open");
     values.caption = GetText(QStringLiteral("Open"), QStringLiteral("打开"));
     values.fileId = -1;
     values.param = QStringLiteral("%1");
     values.isDefault = false;
-    if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values))
+    if (!NodeSupport::editors(*this).editVerb(NodeSupport::dialogParent(*this), data, values))
         return 0;
     verbs->setFiltered(false);
     verbs->append();
@@ -254,14 +255,14 @@ void TsoFileTypeCommand::OpenProperties(QObject*) {
     const int id = Id();
     if (!LocateId(verbs, id))
         return;
-    FileTypeEditors::TVerbProperties values;
+    TVerbProperties values;
     values.packageId = verbs->asInteger(fLookupPackageId);
     values.name = verbs->asString(fName);
     values.caption = verbs->asString(fCaption);
     values.fileId = verbs->asInteger(fFileId);
     values.param = verbs->asString(fParam);
     values.isDefault = verbs->asBoolean(fIsDefault);
-    if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values) ||
+    if (!NodeSupport::editors(*this).editVerb(NodeSupport::dialogParent(*this), data, values) ||
         !LocateId(verbs, id))
         return;
     verbs->edit();
@@ -281,5 +282,5 @@ void TsoFileTypeCommand::BuildMenu(QMenu* menu) {
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
                  [this] { OpenProperties(nullptr); })
-        ->setEnabled(FileTypeEditors::HasVerbEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasVerbEditor());
 }

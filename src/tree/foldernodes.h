@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folderrules.h"
+#include "gui/guiservices.h"
 #include "setupobject.h"
 
 #include <QStringList>
@@ -87,9 +88,9 @@ class TsoFolder : public TSetupObject {
     int AddUninstallShortcut();
 
     // The add-files command's chooser: existing files, several at once, hidden files shown.
-    // Returns the chosen paths (empty when cancelled). Replaceable (tests); an empty function
-    // restores the file dialog.
-    using FileChooser = std::function<QStringList(QWidget* parent)>;
+    // Returns the chosen paths (empty when cancelled). Replaceable (tests:
+    // GuiServices::fileChooser); an empty function restores the file dialog.
+    using FileChooser = GuiServices::FileChooser;
     static void SetFileChooser(FileChooser chooser);
 
     // Attach with the folder's own row values and the subfolders of every folder at hand

@@ -1,8 +1,8 @@
 #include "folderrules.h"
 
+#include "base/errors.h"
 #include "build/peexports.h"
 #include "platform/fileattributes.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"

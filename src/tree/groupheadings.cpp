@@ -1,6 +1,6 @@
 #include "groupheadings.h"
 
-#include "commonimages.h"
+#include "gui/commonimages.h"
 #include "packagecontents.h"
 
 #include <QTreeWidget>

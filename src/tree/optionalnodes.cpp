@@ -1,10 +1,10 @@
 #include "optionalnodes.h"
 
+#include "base/errors.h"
 #include "clipboardentry.h"
-#include "commonimages.h"
 #include "folderrules.h"
+#include "gui/commonimages.h"
 #include "nodesupport.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"

@@ -1,12 +1,12 @@
 #include "projectnodes.h"
 
+#include "base/errors.h"
 #include "clipboardentry.h"
-#include "commonimages.h"
-#include "editors/bytelimitvalidator.h"
-#include "editors/editors.h"
+#include "gui/bytelimitvalidator.h"
+#include "gui/commonimages.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
@@ -90,7 +90,7 @@ void TsoProject::OpenProperties(QObject*) {
         GetText(QStringLiteral("PropertyOfProject"), QStringLiteral("<PROJECT> 属性"));
     caption.replace(QStringLiteral("<PROJECT>"), GetCaption());
 
-    Editors::TProjectProperties v;
+    TProjectProperties v;
     v.companyName = data.CompanyName();
     v.productName = data.ProductName();
     v.version = data.Version();
@@ -109,7 +109,8 @@ void TsoProject::OpenProperties(QObject*) {
     v.iconIndex = data.IconIndex();
     v.projectId = data.ProjectId();
 
-    if (!Editors::EditProject(NodeSupport::dialogParent(*this), data, caption, v))
+    if (!NodeSupport::editors(*this).editProject(NodeSupport::dialogParent(*this), data, caption,
+                                                 v))
         return;
     data.SetCompanyName(v.companyName);
     data.SetProductName(v.productName);
@@ -158,13 +159,13 @@ void TsoProject::Initialize(const QString& text) {
 
 void TsoProject::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
-    auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
-    add->setObjectName(QStringLiteral("miAdd"));
+    QMenu* add = AddSubmenu(menu, QStringLiteral("miAdd"),
+                            GetText(QStringLiteral("Add"), QStringLiteral("添加")), -1,
+                            menu->actions().value(0));
     AddMenuEntry(
         add, QStringLiteral("miAddPackage"),
         GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")), [this] { AddPackage(); },
         CommonImages::Folder);
-    menu->insertMenu(menu->actions().value(0), add);
 
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
@@ -290,9 +291,8 @@ bool TsoPackage::HasHeading(int tag) const {
 void TsoPackage::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
 
-    auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
-    add->setObjectName(QStringLiteral("miAdd"));
-    menu->addMenu(add);
+    QMenu* add = AddSubmenu(menu, QStringLiteral("miAdd"),
+                            GetText(QStringLiteral("Add"), QStringLiteral("添加")));
     menu->addSeparator();
 
     AddMenuEntry(
@@ -390,7 +390,8 @@ int TsoPackage::NewPackage(TSetupData& data, int parentId, QTreeWidgetItem* pare
     QWidget* parent = tree && tree->TreeView() ? tree->TreeView()->window() : nullptr;
     bool ok = false;
     try {
-        ok = Editors::EditPackage(
+        NodeEditors& editors = tree ? tree->Editors() : NodeEditors::none();
+        ok = editors.editPackage(
             parent, data, packageDialogCaption(data, packages->asString(QStringLiteral("name"))));
     } catch (...) {
         packages->cancel();
@@ -440,7 +441,7 @@ void TsoPackage::OpenProperties(QObject*) {
     packages->edit();
     bool ok = false;
     try {
-        ok = Editors::EditPackage(
+        ok = NodeSupport::editors(*this).editPackage(
             NodeSupport::dialogParent(*this), data,
             packageDialogCaption(data, packages->asString(QStringLiteral("name"))));
     } catch (...) {

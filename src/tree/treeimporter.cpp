@@ -1,9 +1,9 @@
 #include "treeimporter.h"
 
+#include "base/errors.h"
 #include "directoryimport.h"
 #include "folderrules.h"
 #include "foldertreesync.h"
-#include "project/errors.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 
