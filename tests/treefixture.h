@@ -65,8 +65,11 @@ public:
     bool editProject(QWidget*, TSetupData&, const QString& caption,
                      TProjectProperties& values) override {
         calls << "project:" + caption;
-        return answerValues(values,
-                            [&](TProjectProperties& v) { return project && project(caption, v); });
+        if (!project)
+            return false;
+        return answerValues(values, ValueAnswer<TProjectProperties>([&](TProjectProperties& v) {
+                                return project(caption, v);
+                            }));
     }
     bool editShortCut(QWidget*, TSetupData&, TShortcutProperties& values) override {
         calls << "shortcut:";
@@ -206,7 +209,8 @@ struct TreeFixture {
     // "objectName=text" of every top-level entry of an element's menu.
     static QStringList menuEntries(QTreeWidgetItem* item) {
         QStringList entries;
-        for (QAction* a : menuOf(item)->actions())
+        const auto menu = menuOf(item);
+        for (QAction* a : menu->actions())
             entries << a->objectName() + "=" + a->text();
         return entries;
     }

@@ -3,6 +3,7 @@
 // drag and drop, renames, properties and deletion.
 #include "base/errors.h"
 #include "gui/commonimages.h"
+#include "gui/guiservices.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
@@ -50,7 +51,6 @@ QAction* findAction(QMenu* menu, const QString& name) {
 }
 
 struct Fixture : TreeFixture {
-    ~Fixture() { TsoFolder::SetFileChooser({}); }
 
     // A second package with a custom top-level folder; returns that folder's id.
     int addPackageWithFolder(int packageId) {
@@ -312,7 +312,8 @@ private slots:
         QStringList chosen{tmp.filePath("com.dll"), tmp.filePath("b.txt"),
                            tmp.filePath("B.TXT"),   tmp.filePath("ctl.ocx"),
                            tmp.filePath("com.dll"), tmp.filePath("gone.txt")};
-        TsoFolder::SetFileChooser([&](QWidget*) { return chosen; });
+        const ScopedService chooser(&GuiServices::fileChooser,
+                                    GuiServices::FileChooser([&](QWidget*) { return chosen; }));
         auto menu = f.menuOf(f.node(kInstall));
         findAction(menu.get(), "miAddFile")->trigger();
 

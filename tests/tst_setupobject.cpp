@@ -5,6 +5,7 @@
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "tree/clipboardentry.h"
+#include "tree/nodesupport.h"
 #include "tree/projecttree.h"
 #include "tree/setupobject.h"
 #include "treefixture.h"
@@ -621,6 +622,52 @@ private slots:
         f.errors.clear();
         parent->RunGuarded([parent] { parent->OpenProperties(nullptr); });
         QCOMPARE(f.errors, QStringList{"no dialog for parent"});
+    }
+
+    // A refill asked for inside a handler waits until the handler has returned, so that the
+    // handler never frees its own (list-only) object while it runs; outside a handler it runs
+    // at once.
+    void refillsWaitForTheHandler() {
+        Fixture f;
+        TTestNode* root = f.add(nullptr, "root", kAll);
+        f.add(root->Node(), "child", kAll);
+        f.view->SelectNode(root->Node());
+        const auto addListOnly = [&] {
+            auto* item = new TSoItem(&f.list);
+            item->setText(0, "own");
+            auto* own = new TTestNode(f.data());
+            own->Attach(item);
+            return std::weak_ptr<int>(own->alive);
+        };
+        std::weak_ptr<int> alive = addListOnly();
+        bool aliveAfterRefill = false;
+        QStringList listDuring;
+        TSetupObject::RunGuarded(f.data(), [&] {
+            NodeSupport::refillSelected(f.data());
+            // A nested handler's refill waits for the outer one too.
+            TSetupObject::RunGuarded(f.data(), [&] { NodeSupport::refillSelected(f.data()); });
+            aliveAfterRefill = !alive.expired();
+            listDuring = f.listNames();
+        });
+        QVERIFY(aliveAfterRefill);
+        QCOMPARE(listDuring, (QStringList{"child", "own"}));
+        QVERIFY(alive.expired());
+        QCOMPARE(f.listNames(), QStringList{"child"});
+
+        // A handler that fails still gets its refill, after the error is shown.
+        alive = addListOnly();
+        TSetupObject::RunGuarded(f.data(), [&] {
+            NodeSupport::refillSelected(f.data());
+            throw EVexorError("failed");
+        });
+        QCOMPARE(f.errors, QStringList{"failed"});
+        QVERIFY(alive.expired());
+
+        // Outside a handler the refill runs at once.
+        alive = addListOnly();
+        NodeSupport::refillSelected(f.data());
+        QVERIFY(alive.expired());
+        QCOMPARE(f.listNames(), QStringList{"child"});
     }
 
     void imagesHaveTheFixedIndexes() {

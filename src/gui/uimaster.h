@@ -5,8 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget> // complete for the OnLoaded signal's meta type
 
-class QWidget;
 class TSetupData;
 class TUIClient;
 

@@ -143,10 +143,6 @@ TsoFolder* TsoFiles::AddSpecialFolder(int tag) {
 
 TsoFolder::TsoFolder(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
 
-void TsoFolder::SetFileChooser(FileChooser chooser) {
-    GuiServices::current().fileChooser = std::move(chooser);
-}
-
 QWidget* TsoFolder::dialogParent() const {
     return TreeView() ? TreeView()->window() : nullptr;
 }
