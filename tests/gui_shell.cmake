@@ -1,7 +1,8 @@
-# Look, main window, options dialog, program object, saving with the code page warning, and the
+# GUI base (guarded entries, services), look, main window, options dialog, program object, saving with the code page warning, and the
 # screenshot renderer.
 if(TARGET vexor_gui)
     vexor_add_test(NAME tst_look SOURCES tst_look.cpp LIBS vexor_gui)
+    vexor_add_test(NAME tst_guibase SOURCES tst_guibase.cpp LIBS vexor_gui)
 endif()
 
 if(TARGET vexor_shell)

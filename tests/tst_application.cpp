@@ -4,7 +4,7 @@
 #include "shell/application.h"
 #include "shell/messages.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
 
 #include <QPushButton>
 #include <QTest>

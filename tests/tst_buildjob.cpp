@@ -1,8 +1,8 @@
+#include "base/errors.h"
 #include "build/buildjob.h"
 #include "buildprojectfixture.h"
 #include "buildtestutil.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 #include "testpe.h"
 

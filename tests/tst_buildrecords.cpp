@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "build/builderrors.h"
 #include "build/containerwriter.h"
 #include "build/recordwriter.h"
@@ -5,7 +6,6 @@
 #include "buildtestutil.h"
 #include "project/ansicodec.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 
 #include <QTemporaryDir>

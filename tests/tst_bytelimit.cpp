@@ -4,7 +4,6 @@
 #include "editorsfixture.h"
 
 #include "editors/basicdialog.h"
-#include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "editors/fmcommand.h"
 #include "editors/fmfile.h"
@@ -12,6 +11,7 @@
 #include "editors/fmpackage.h"
 #include "editors/fmshortcut.h"
 #include "editors/framefilepicker.h"
+#include "gui/bytelimitvalidator.h"
 #include "project/ansicodec.h"
 
 #include <QApplication>

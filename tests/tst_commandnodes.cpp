@@ -1,18 +1,15 @@
 // Command nodes on real tree and list widgets: the commands heading with its four stages,
 // adding commands through the dialog, the stage list, reordering by drag and drop, files
 // turned into commands, cut / copy / paste between stages, properties and deletion.
-#include "editors/editors.h"
-#include "editors/fmcommand.h"
-#include "editors/framefilepicker.h"
+#include "gui/commonimages.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "tree/commandnodes.h"
-#include "tree/commonimages.h"
 #include "tree/foldertreesync.h"
 #include "tree/projecttree.h"
+#include "treefixture.h"
 
-#include <QDialog>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -27,26 +24,7 @@ constexpr int kInstall = 1002; // "<INSTALL>" of a blank project
 
 const QStringList kStageNames{"复制完文件后执行", "安装前执行", "安装完成后执行", "卸载前执行"};
 
-struct Fixture {
-    TdmMain dm;
-    TSetupData& d = dm.SetupData();
-    QTreeWidget tree;
-    QTreeWidget list;
-    std::unique_ptr<TProjectTree> view;
-    QStringList errors;
-
-    Fixture() {
-        list.setColumnCount(3);
-        list.setRootIsDecorated(false);
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view = std::make_unique<TProjectTree>(d, &tree, &list);
-        view->ErrorDisplay = [this](const QString& m) { errors << m; };
-        d.NewProject();
-    }
-    ~Fixture() {
-        Editors::SetDialogResponder({});
-        view.reset();
-    }
+struct Fixture : TreeFixture {
 
     // A second package with the files and commands headings and one folder; returns the
     // folder's id.
@@ -99,14 +77,7 @@ struct Fixture {
         return id;
     }
 
-    QTreeWidgetItem* heading(int packageId = 1) {
-        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-            TSetupObject* o = TSetupObject::objectOf(*it);
-            if (o && o->Is<TsoCommands>() && o->Id() == packageId)
-                return *it;
-        }
-        return nullptr;
-    }
+    QTreeWidgetItem* heading(int packageId = 1) { return treeNode<TsoCommands>(packageId); }
     QTreeWidgetItem* stageNode(int stage, int packageId = 1) {
         QTreeWidgetItem* h = heading(packageId);
         return h && stage < h->childCount() ? h->child(stage) : nullptr;
@@ -114,7 +85,6 @@ struct Fixture {
     TsoSubCommands* stage(int stage, int packageId = 1) {
         return static_cast<TsoSubCommands*>(TSetupObject::objectOf(stageNode(stage, packageId)));
     }
-    void select(QTreeWidgetItem* node) { view->SelectNode(node); }
 
     // Ids of the commands of a package and stage in execution order (sequence ascending).
     QList<int> order(int packageId, int stage) {
@@ -140,14 +110,7 @@ struct Fixture {
         }
         return ids;
     }
-    QTreeWidgetItem* listItemOf(int id) const {
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            TSetupObject* o = TSetupObject::objectOf(list.topLevelItem(i));
-            if (o && o->Is<TsoCommand>() && o->Id() == id)
-                return list.topLevelItem(i);
-        }
-        return nullptr;
-    }
+    QTreeWidgetItem* listItemOf(int id) const { return listItem<TsoCommand>(id); }
     void selectListIds(const QList<int>& ids) {
         list.clearSelection();
         for (int id : ids) {
@@ -160,15 +123,7 @@ struct Fixture {
         dm.cdCommands.setFiltered(false);
         return dm.cdCommands.locate("id", id);
     }
-    int rowCount(TMemTable& t) {
-        t.setFiltered(false);
-        return t.recordCount();
-    }
-    std::unique_ptr<QMenu> menuOf(QTreeWidgetItem* item) {
-        auto menu = std::make_unique<QMenu>();
-        TSetupObject::objectOf(item)->BuildMenu(menu.get());
-        return menu;
-    }
+    int rowCount(TMemTable& t) { return rows(&t); }
 };
 
 } // namespace
@@ -231,25 +186,18 @@ private slots:
         f.select(f.stageNode(stage));
         int seenTarget = 0, seenAction = -1;
         bool seenFolders = true;
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            auto* fm = qobject_cast<TfmCommand*>(&dialog);
-            if (!fm)
-                return false;
-            TFrameFilePicker* picker = fm->FrameFilePicker();
-            seenTarget = picker->GetTarget();
-            seenAction = fm->Action();
-            seenFolders = picker->AllowFolders();
-            if (fileTarget) {
-                picker->SetTarget(file);
-            } else {
-                picker->SetTarget(-2);
-                picker->SetTargetText("<INSTALL>\\readme.txt");
-            }
-            fm->SetAction(action);
-            fm->SetParams("  /quiet ");
-            fm->SetHidden(true);
+        f.editors.command = [&](TCommandProperties& v) {
+            seenTarget = v.targetId;
+            seenAction = v.action;
+            seenFolders = v.allowFolders;
+            // What the dialog returns: the target box's text in url, the parameters trimmed.
+            v.targetId = fileTarget ? file : -2;
+            v.url = fileTarget ? QString("tool.exe") : "<INSTALL>\\readme.txt";
+            v.action = action;
+            v.params = "/quiet";
+            v.hidden = true;
             return confirm;
-        });
+        };
         auto menu = f.menuOf(f.stageNode(stage));
         QAction* add = menu->findChild<QAction*>("miAddCommand");
         QVERIFY(add);
@@ -620,25 +568,24 @@ private slots:
         int seenTarget = 0, seenAction = -1;
         QString seenText, seenParams;
         bool seenHidden = false, seenFolders = true;
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            auto* fm = qobject_cast<TfmCommand*>(&dialog);
-            if (!fm)
-                return false;
-            seenTarget = fm->FrameFilePicker()->GetTarget();
-            seenText = fm->FrameFilePicker()->TargetText();
-            seenFolders = fm->FrameFilePicker()->AllowFolders();
-            seenAction = fm->Action();
-            seenParams = fm->Params();
-            seenHidden = fm->Hidden();
-            if (fileTarget)
-                fm->FrameFilePicker()->SetTarget(other);
-            else
-                fm->FrameFilePicker()->SetTargetText("http://example.org/");
-            fm->SetAction(4);
-            fm->SetParams("-b");
-            fm->SetHidden(false);
+        f.editors.command = [&](TCommandProperties& v) {
+            seenTarget = v.targetId;
+            seenText = v.url;
+            seenFolders = v.allowFolders;
+            seenAction = v.action;
+            seenParams = v.params;
+            seenHidden = v.hidden;
+            if (fileTarget) {
+                v.targetId = other;
+                v.url = "new.bat";
+            } else {
+                v.url = "http://example.org/";
+            }
+            v.action = 4;
+            v.params = "-b";
+            v.hidden = false;
             return confirm;
-        });
+        };
         f.view->ListDoubleClicked(f.listItemOf(id));
         QCOMPARE(seenTarget, fileTarget ? file : -2);
         QCOMPARE(seenText, fileTarget ? QString("old.exe") : "<TEMP>\\x.bat");

@@ -10,8 +10,8 @@
 #include "shell/guimodule.h"
 #include "shell/messages.h"
 
+#include "base/errors.h"
 #include "editors/dialogrunner.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"

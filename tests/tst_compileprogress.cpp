@@ -9,8 +9,8 @@
 #include "shell/launcher.h"
 #include "shell/messages.h"
 
+#include "base/errors.h"
 #include "build/setupcomponentlist.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 

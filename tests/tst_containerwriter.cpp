@@ -1,8 +1,8 @@
+#include "base/errors.h"
 #include "build/containerformat.h"
 #include "build/containerwriter.h"
 #include "buildtestutil.h"
 #include "project/ansicodec.h"
-#include "project/errors.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

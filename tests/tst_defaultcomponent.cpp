@@ -1,9 +1,9 @@
 // The default setup component: its server program through the component service (as the
 // program folder lays it out), its block, its settings dialog and its argument checks.
+#include "base/errors.h"
 #include "defaultsettings.h"
 #include "fmdefaultsetup.h"
 #include "platform/setupcomponent.h"
-#include "project/errors.h"
 #include "serveroperations.h"
 #include "settingsblock.h"
 

@@ -1,6 +1,6 @@
+#include "base/errors.h"
 #include "project/ansicodec.h"
 #include "project/dictionary.h"
-#include "project/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "base/errors.h"
 #include "build/peexports.h"
 #include "project/directoryimport.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"

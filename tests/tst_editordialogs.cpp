@@ -3,7 +3,6 @@
 #include "editorsfixture.h"
 #include "testpe.h"
 
-#include "editors/bytelimitvalidator.h"
 #include "editors/editors.h"
 #include "editors/fmcommand.h"
 #include "editors/fmfolder.h"
@@ -11,7 +10,8 @@
 #include "editors/fmproject.h"
 #include "editors/fmshortcut.h"
 #include "editors/frameiconpicker.h"
-#include "project/look/uimaster.h"
+#include "gui/bytelimitvalidator.h"
+#include "gui/uimaster.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -265,6 +265,35 @@ private slots:
         QVERIFY(!Editors::EditFile(nullptr, f.data, "x"));
         QCOMPARE(rec.messages, QStringList{"文件名不能为空"});
         QCOMPARE(files->state(), TMemTable::State::Insert);
+        files->cancel();
+    }
+
+    // The file dialog refuses the path of another file of the same folder (the unique index of
+    // the Files table would refuse the row) and names it; the row stays in edit mode.
+    void fileDialogRefusesThePathOfAnotherFileOfTheFolder_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("path of another file of the folder") << "C:\\src\\readme.txt" << true;
+        QTest::newRow("its own path") << "C:\\src\\app.EXE" << false;
+        QTest::newRow("path of a file in another folder") << "C:\\src\\lib.dll" << false;
+        QTest::newRow("other letter case") << "C:\\src\\README.txt" << false;
+        QTest::newRow("new path") << "C:\\src\\new.dll" << false;
+    }
+    void fileDialogRefusesThePathOfAnotherFileOfTheFolder() {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        TEditorsFixture f;
+        TRecorder rec;
+        TMemTable* files = f.data.Files();
+        locateForEdit(files, f.appExe);
+        Editors::SetDialogResponder([&](QDialog& d) {
+            child<QLineEdit>(d, "RzDBButtonEdit1")->setText(typed);
+            return true;
+        });
+        QCOMPARE(Editors::EditFile(nullptr, f.data, "app.EXE 属性"), !refused);
+        QCOMPARE(rec.messages,
+                 refused ? QStringList{"此文件夹中已有文件 " + typed} : QStringList{});
+        QCOMPARE(files->state(), TMemTable::State::Edit);
         files->cancel();
     }
 

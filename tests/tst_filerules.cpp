@@ -1,6 +1,6 @@
 // The file and shortcut rules and the path texts on the project tables alone, without an
 // application window.
-#include "project/errors.h"
+#include "base/errors.h"
 #include "project/filerules.h"
 #include "project/pathtext.h"
 #include "project/shortcutrules.h"

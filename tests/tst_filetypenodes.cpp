@@ -1,14 +1,14 @@
 // File type nodes on real tree and list widgets: the file types heading with its file types,
 // the verbs in a file type's list, adding and editing both through the dialogs, deletion,
 // and the clipboard entry of a cut file type.
+#include "gui/commonimages.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "tree/commandnodes.h"
-#include "tree/commonimages.h"
-#include "tree/filetypeeditors.h"
 #include "tree/filetypenodes.h"
 #include "tree/projecttree.h"
+#include "treefixture.h"
 
 #include <QMenu>
 #include <QTreeWidget>
@@ -20,70 +20,35 @@
 #include <optional>
 #include <utility>
 
-using FileTypeEditors::TFileTypeProperties;
-using FileTypeEditors::TVerbProperties;
-
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
-
-struct Fixture {
-    TdmMain dm;
-    TSetupData& d = dm.SetupData();
-    QTreeWidget tree;
-    QTreeWidget list;
-    std::unique_ptr<TProjectTree> view;
-    QStringList errors;
+struct Fixture : TreeFixture {
     // What the dialogs were opened with (unset: not opened).
     std::optional<TFileTypeProperties> typeShown;
     std::optional<TVerbProperties> verbShown;
 
-    Fixture() {
-        list.setColumnCount(3);
-        list.setRootIsDecorated(false);
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view = std::make_unique<TProjectTree>(d, &tree, &list);
-        view->ErrorDisplay = [this](const QString& m) { errors << m; };
-        d.NewProject();
-    }
-    ~Fixture() {
-        FileTypeEditors::SetFileTypeEditor({});
-        FileTypeEditors::SetVerbEditor({});
-        view.reset();
-    }
-
     // The file type dialog answers OK with `answer`, or Cancel when there is none.
     void answerFileType(std::optional<TFileTypeProperties> answer) {
-        FileTypeEditors::SetFileTypeEditor(
-            [this, answer](QWidget*, TSetupData&, TFileTypeProperties& v) {
-                typeShown = v;
-                if (!answer)
-                    v.fileExt = "changed on cancel";
-                else
-                    v = *answer;
-                return answer.has_value();
-            });
+        editors.fileType = [this, answer](TFileTypeProperties& v) {
+            typeShown = v;
+            if (!answer)
+                v.fileExt = "changed on cancel";
+            else
+                v = *answer;
+            return answer.has_value();
+        };
     }
     void answerVerb(std::optional<TVerbProperties> answer) {
-        FileTypeEditors::SetVerbEditor([this, answer](QWidget*, TSetupData&, TVerbProperties& v) {
+        editors.verb = [this, answer](TVerbProperties& v) {
             verbShown = v;
             if (!answer)
                 v.name = "changed on cancel";
             else
                 v = *answer;
             return answer.has_value();
-        });
+        };
     }
 
-    int append(TMemTable* t, Values values) {
-        t->setFiltered(false);
-        t->append();
-        for (const auto& [field, value] : values)
-            t->setValue(QString::fromLatin1(field), value);
-        const int id = t->asInteger("id");
-        t->post();
-        return id;
-    }
     int addType(int packageId, const QString& ext, const QString& name = "Doc") {
         return append(d.FileTypes(), {{"package_id", packageId},
                                       {"file_ext", ext},
@@ -109,38 +74,10 @@ struct Fixture {
                               {"FileTypes", true}});
         view->rebuildTree();
     }
-    bool exists(TMemTable* t, int id) {
-        t->setFiltered(false);
-        return t->locate("id", id);
-    }
-    int rows(TMemTable* t) {
-        t->setFiltered(false);
-        return t->recordCount();
-    }
 
-    template <class T> QTreeWidgetItem* treeNode(int id) {
-        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-            TSetupObject* o = TSetupObject::objectOf(*it);
-            if (o && o->Is<T>() && o->Id() == id)
-                return *it;
-        }
-        return nullptr;
-    }
     QTreeWidgetItem* heading(int packageId = 1) { return treeNode<TsoFileTypes>(packageId); }
-    TsoFileTypes* headingObject(int packageId = 1) {
-        return static_cast<TsoFileTypes*>(TSetupObject::objectOf(heading(packageId)));
-    }
-    TsoFileType* typeObject(int id) {
-        return static_cast<TsoFileType*>(TSetupObject::objectOf(treeNode<TsoFileType>(id)));
-    }
-    template <class T> QTreeWidgetItem* listItem(int id) const {
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            TSetupObject* o = TSetupObject::objectOf(list.topLevelItem(i));
-            if (o && o->Is<T>() && o->Id() == id)
-                return list.topLevelItem(i);
-        }
-        return nullptr;
-    }
+    TsoFileTypes* headingObject(int packageId = 1) { return treeObject<TsoFileTypes>(packageId); }
+    TsoFileType* typeObject(int id) { return treeObject<TsoFileType>(id); }
     // "name|kind" of every list row.
     QStringList listTexts() const {
         QStringList texts;
@@ -148,27 +85,8 @@ struct Fixture {
             texts << list.topLevelItem(i)->text(0) + "|" + list.topLevelItem(i)->text(1);
         return texts;
     }
-    QStringList childTexts(QTreeWidgetItem* node) const {
-        QStringList texts;
-        for (int i = 0; node && i < node->childCount(); ++i)
-            texts << node->child(i)->text(0);
-        return texts;
-    }
-    void select(QTreeWidgetItem* node) { view->SelectNode(node); }
     void trigger(QTreeWidgetItem* item, const char* entry) {
-        QMenu menu;
-        TSetupObject::objectOf(item)->BuildMenu(&menu);
-        QAction* action = menu.findChild<QAction*>(entry);
-        QVERIFY2(action, entry);
-        action->trigger();
-    }
-    QStringList menuEntries(QTreeWidgetItem* item) {
-        QMenu menu;
-        TSetupObject::objectOf(item)->BuildMenu(&menu);
-        QStringList entries;
-        for (QAction* a : menu.actions())
-            entries << a->objectName() + "=" + a->text();
-        return entries;
+        QVERIFY2(TreeFixture::trigger(item, entry), entry);
     }
 };
 

@@ -11,8 +11,8 @@
 #include "shell/recentfiles.h"
 
 #include "editors/editors.h"
+#include "gui/uimaster.h"
 #include "project/inifile.h"
-#include "project/look/uimaster.h"
 #include "project/namedlists.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"

@@ -7,7 +7,7 @@
 #include "shell/guimodule.h"
 #include "shell/messages.h"
 
-#include "project/look/uiclient.h"
+#include "gui/uiclient.h"
 #include "project/setupdata.h"
 
 #include <QCheckBox>

@@ -1,27 +1,22 @@
 // Folder, file and shortcut nodes on real tree and list widgets: the files heading and its
 // special folder menu, subfolders, adding files, smart import, the list, cut / copy / paste,
 // drag and drop, renames, properties and deletion.
-#include "editors/basicdialog.h"
-#include "editors/editors.h"
+#include "base/errors.h"
+#include "gui/commonimages.h"
+#include "gui/guiservices.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "testpe.h"
-#include "tree/commonimages.h"
 #include "tree/filenodes.h"
 #include "tree/foldernodes.h"
 #include "tree/foldertreesync.h"
 #include "tree/projecttree.h"
+#include "treefixture.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,38 +46,11 @@ QByteArray selfRegisteringDll() {
     return b.build();
 }
 
-template <class T> T* child(QDialog& dialog, const char* name) {
-    T* w = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("no %s in the dialog", name);
-    return w;
-}
-
 QAction* findAction(QMenu* menu, const QString& name) {
     return menu->findChild<QAction*>(name);
 }
 
-struct Fixture {
-    TdmMain dm;
-    TSetupData& d = dm.SetupData();
-    QTreeWidget tree;
-    QTreeWidget list;
-    std::unique_ptr<TProjectTree> view;
-    QStringList errors;
-
-    Fixture() {
-        list.setColumnCount(3);
-        list.setRootIsDecorated(false);
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view = std::make_unique<TProjectTree>(d, &tree, &list);
-        view->ErrorDisplay = [this](const QString& m) { errors << m; };
-        d.NewProject();
-    }
-    ~Fixture() {
-        Editors::SetDialogResponder({});
-        TsoFolder::SetFileChooser({});
-        view.reset();
-    }
+struct Fixture : TreeFixture {
 
     // A second package with a custom top-level folder; returns that folder's id.
     int addPackageWithFolder(int packageId) {
@@ -134,14 +103,7 @@ struct Fixture {
         return id;
     }
 
-    QTreeWidgetItem* filesHeading(int packageId = 1) {
-        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-            TSetupObject* o = TSetupObject::objectOf(*it);
-            if (o && o->Is<TsoFiles>() && o->Id() == packageId)
-                return *it;
-        }
-        return nullptr;
-    }
+    QTreeWidgetItem* filesHeading(int packageId = 1) { return treeNode<TsoFiles>(packageId); }
     QTreeWidgetItem* node(int folderId) { return TFolderTreeSync::FolderNode(d, folderId); }
     TsoFolder* folder(int folderId) {
         return static_cast<TsoFolder*>(TSetupObject::objectOf(node(folderId)));
@@ -152,47 +114,21 @@ struct Fixture {
                    ? dm.cdFolder.asInteger("id")
                    : 0;
     }
-    static QStringList childTexts(QTreeWidgetItem* n) {
-        QStringList out;
-        for (int i = 0; n && i < n->childCount(); ++i)
-            out << n->child(i)->text(0);
-        return out;
-    }
-    QStringList listTexts() const {
-        QStringList out;
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            out << list.topLevelItem(i)->text(0);
-        return out;
-    }
-    QTreeWidgetItem* listItem(const QString& text) const {
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            if (list.topLevelItem(i)->text(0) == text)
-                return list.topLevelItem(i);
-        return nullptr;
-    }
     void selectListItems(const QStringList& texts) {
         list.clearSelection();
         for (const QString& t : texts) {
-            QTreeWidgetItem* item = listItem(t);
+            QTreeWidgetItem* item = listItemWithText(t);
             QVERIFY2(item, qPrintable(t));
             item->setSelected(true);
         }
     }
-    bool rowExists(TMemTable& t, int id) {
-        t.setFiltered(false);
-        return t.locate("id", id);
-    }
+    bool rowExists(TMemTable& t, int id) { return exists(&t, id); }
     int countWhere(TMemTable& t, const char* field, int value) {
         int n = 0;
         t.setFiltered(false);
         for (t.first(); !t.eof(); t.next())
             n += t.asInteger(field) == value ? 1 : 0;
         return n;
-    }
-    std::unique_ptr<QMenu> menuOf(QTreeWidgetItem* item) {
-        auto menu = std::make_unique<QMenu>();
-        TSetupObject::objectOf(item)->BuildMenu(menu.get());
-        return menu;
     }
 };
 
@@ -209,7 +145,7 @@ private slots:
         QCOMPARE(heading->text(0), QString("文件"));
         QVERIFY(heading->isExpanded());
         QCOMPARE(TSetupObject::objectOf(heading)->Options(), quint8(SoOption::Delete));
-        QCOMPARE(Fixture::childTexts(heading),
+        QCOMPARE(f.childTexts(heading),
                  (QStringList{"应用程序文件夹", "用户的“程序”菜单", "用户的桌面"}));
         auto* install = static_cast<TSoItem*>(f.node(kInstall));
         QCOMPARE(install->imageIndex(), CommonImages::Folder);
@@ -257,16 +193,14 @@ private slots:
             QCOMPARE(a->text(), f.d.NamedLists().specialFolderName(t));
             QCOMPARE(a->isEnabled(), t > 3); // install, programs and desktop exist
         }
-        QString dialogCaption;
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            dialogCaption = dialog.windowTitle();
-            child<QLineEdit>(dialog, "dbedName")->setText("D:\\Data");
+        f.editors.folder = [&](TSetupData& data, const QString&, bool, bool) {
+            data.Folders()->setValue("DisplayName", "D:\\Data");
             return confirm;
-        });
+        };
         const int folders = f.dm.cdFolder.rowCount();
         findAction(menu.get(), QString("miSpecialFolder%1").arg(tag))->trigger();
         if (!confirm) {
-            QCOMPARE(dialogCaption, QString("自定义文件夹"));
+            QCOMPARE(f.editors.calls, QStringList{"folder:自定义文件夹"});
             QCOMPARE(f.dm.cdFolder.rowCount(), folders);
             QCOMPARE(heading->childCount(), 3);
             return;
@@ -295,7 +229,7 @@ private slots:
         install->trigger();
         QVERIFY(f.dm.cdFolder.locate("Name", "<INSTALL>"));
         QCOMPARE(f.dm.cdFolder.asInteger("UninstallOption"), 0); // the application folder: 0
-        QCOMPARE(Fixture::childTexts(f.filesHeading()),
+        QCOMPARE(f.childTexts(f.filesHeading()),
                  (QStringList{"用户的“程序”菜单", "用户的桌面", "应用程序文件夹"}));
     }
 
@@ -308,7 +242,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             newFolder->trigger();
         const QStringList names{"新文件夹", "新文件夹1", "新文件夹2"};
-        QCOMPARE(Fixture::childTexts(f.node(kInstall)), names);
+        QCOMPARE(f.childTexts(f.node(kInstall)), names);
         QVERIFY(f.node(kInstall)->isExpanded());
         for (const QString& n : names) {
             const int id = f.subfolderId(kInstall, n);
@@ -318,10 +252,10 @@ private slots:
             QVERIFY(f.dm.cdFolder.isNull("Name") || f.dm.cdFolder.asString("Name").isEmpty());
         }
         // The selected folder's list was refilled with them.
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "新文件夹", "新文件夹1", "新文件夹2"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "新文件夹", "新文件夹1", "新文件夹2"}));
         // Numbering looks at this folder only.
         f.folder(kDesktop)->NewSubfolder();
-        QCOMPARE(Fixture::childTexts(f.node(kDesktop)), QStringList{"新文件夹"});
+        QCOMPARE(f.childTexts(f.node(kDesktop)), QStringList{"新文件夹"});
     }
 
     void folderMenuEntries_data() {
@@ -378,7 +312,8 @@ private slots:
         QStringList chosen{tmp.filePath("com.dll"), tmp.filePath("b.txt"),
                            tmp.filePath("B.TXT"),   tmp.filePath("ctl.ocx"),
                            tmp.filePath("com.dll"), tmp.filePath("gone.txt")};
-        TsoFolder::SetFileChooser([&](QWidget*) { return chosen; });
+        const ScopedService chooser(&GuiServices::fileChooser,
+                                    GuiServices::FileChooser([&](QWidget*) { return chosen; }));
         auto menu = f.menuOf(f.node(kInstall));
         findAction(menu.get(), "miAddFile")->trigger();
 
@@ -398,9 +333,9 @@ private slots:
 
         // The folder is selected and its list shows the files sorted by path.
         QCOMPARE(f.tree.currentItem(), f.node(kInstall));
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "b.txt", "com.dll", "ctl.ocx"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "b.txt", "com.dll", "ctl.ocx"}));
         QVERIFY(f.view->ListUsesTempImages());
-        QTreeWidgetItem* dll = f.listItem("com.dll");
+        QTreeWidgetItem* dll = f.listItemWithText("com.dll");
         QVERIFY(!dll->text(1).isEmpty()); // the shell's type name
         QVERIFY(static_cast<TSoItem*>(dll)->imageIndex() >= CommonImages::Count);
         QVERIFY(TSetupObject::objectOf(dll)->Is<TsoFile>());
@@ -412,21 +347,21 @@ private slots:
 
     void smartImport_data() {
         QTest::addColumn<bool>("includeList");
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("extensions"); // as the dialog gives them
         QTest::addColumn<bool>("subfolders");
         QTest::addColumn<bool>("intoNewFolder");
         QTest::addColumn<QStringList>("expected"); // relative to the source directory
         QTest::newRow("include txt, into a new folder")
-            << true << "txt" << true << true << QStringList{"a.txt", "sub/c.txt"};
+            << true << QStringList{".TXT"} << true << true << QStringList{"a.txt", "sub/c.txt"};
         QTest::newRow("exclude .txt")
-            << false << " .TXT " << true << false << QStringList{"b.log", "sub/d.exe"};
+            << false << QStringList{".TXT"} << true << false << QStringList{"b.log", "sub/d.exe"};
         QTest::newRow("exclude nothing, no subfolders")
-            << false << "" << false << false << QStringList{"a.txt", "b.log"};
+            << false << QStringList{} << false << false << QStringList{"a.txt", "b.log"};
     }
 
     void smartImport() {
         QFETCH(bool, includeList);
-        QFETCH(QString, typed);
+        QFETCH(QStringList, extensions);
         QFETCH(bool, subfolders);
         QFETCH(bool, intoNewFolder);
         QFETCH(QStringList, expected);
@@ -436,18 +371,14 @@ private slots:
             writeFile(src + "/" + n);
         Fixture f;
         f.view->SelectNode(f.node(kInstall));
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            child<QLineEdit>(dialog, "BtnEditFolder")->setText(src + "/");
-            child<QCheckBox>(dialog, "CheckBoxIncludeSubFolder")->setChecked(subfolders);
-            child<QRadioButton>(dialog, includeList ? "RadioBtnIncludeFile" : "RadioBtnExcludeFile")
-                ->setChecked(true);
-            child<QLineEdit>(dialog, "EditFileExt")->setText(typed);
-            child<QPushButton>(dialog, "BtnAdd")->click();
-            child<QRadioButton>(dialog,
-                                intoNewFolder ? "rbtnIntoNewFolder" : "rbtnIntoCurrentFolder")
-                ->setChecked(true);
+        f.editors.import = [&](TSmartImportOptions& o) {
+            o.directory = src + "/";
+            o.includeSubFolders = subfolders;
+            o.includeList = includeList;
+            o.extensions = extensions;
+            o.intoNewFolder = intoNewFolder;
             return true;
-        });
+        };
         auto menu = f.menuOf(f.node(kInstall));
         findAction(menu.get(), "miSmartImport")->trigger();
 
@@ -461,22 +392,25 @@ private slots:
         QCOMPARE(got, expected);
         // The tree shows the new folders under the folder's node.
         if (intoNewFolder) {
-            QCOMPARE(Fixture::childTexts(f.node(kInstall)), QStringList{"payload"});
-            QCOMPARE(Fixture::childTexts(f.node(target)), QStringList{"sub"});
+            QCOMPARE(f.childTexts(f.node(kInstall)), QStringList{"payload"});
+            QCOMPARE(f.childTexts(f.node(target)), QStringList{"sub"});
         } else {
-            QCOMPARE(Fixture::childTexts(f.node(kInstall)),
+            QCOMPARE(f.childTexts(f.node(kInstall)),
                      subfolders ? QStringList{"sub"} : QStringList{});
         }
         // The selected folder's list was refilled.
         if (!intoNewFolder)
             for (const QString& name : expected)
                 if (!name.contains('/'))
-                    QVERIFY2(f.listItem(name), qPrintable(name));
+                    QVERIFY2(f.listItemWithText(name), qPrintable(name));
     }
 
     void smartImportCancelledDoesNothing() {
         Fixture f;
-        Editors::SetDialogResponder([](QDialog&) { return false; });
+        f.editors.import = [](TSmartImportOptions& o) {
+            o.directory = "/changed on cancel";
+            return false;
+        };
         const int folders = f.dm.cdFolder.rowCount();
         QCOMPARE(f.folder(kInstall)->SmartImport(), 0);
         QCOMPARE(f.dm.cdFolder.rowCount(), folders);
@@ -493,19 +427,19 @@ private slots:
         f.addShortcutRow(kInstall, "site", -2, "http://example.org");
         f.folder(kInstall)->NewSubfolder();
         f.view->SelectNode(f.node(kInstall));
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "新文件夹", "a.txt", "z.exe", "to exe",
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "新文件夹", "a.txt", "z.exe", "to exe",
                                              "to folder", "mail", "site"}));
         const auto image = [&](const QString& t) {
-            return static_cast<TSoItem*>(f.listItem(t))->imageIndex();
+            return static_cast<TSoItem*>(f.listItemWithText(t))->imageIndex();
         };
         QCOMPARE(image("to folder"), CommonImages::ShortcutFolder);
         QCOMPARE(image("mail"), CommonImages::ShortcutMail);
         QCOMPARE(image("site"), CommonImages::ShortcutText);
         QVERIFY(image("to exe") >= CommonImages::Count);
-        QCOMPARE(f.listItem("site")->text(1), QString("快捷方式"));
-        QVERIFY(TSetupObject::objectOf(f.listItem("site"))->Is<TsoShortCut>());
-        QCOMPARE(TSetupObject::objectOf(f.listItem("site"))->Options(), quint8(15));
-        QCOMPARE(f.listItem("新文件夹")->text(1), QString("文件夹"));
+        QCOMPARE(f.listItemWithText("site")->text(1), QString("快捷方式"));
+        QVERIFY(TSetupObject::objectOf(f.listItemWithText("site"))->Is<TsoShortCut>());
+        QCOMPARE(TSetupObject::objectOf(f.listItemWithText("site"))->Options(), quint8(15));
+        QCOMPARE(f.listItemWithText("新文件夹")->text(1), QString("文件夹"));
         // Selecting another node shows the common images again.
         f.view->SelectNode(f.filesHeading());
         QVERIFY(!f.view->ListUsesTempImages());
@@ -515,7 +449,7 @@ private slots:
         Fixture f;
         const int file = f.addFileRow(kDesktop, "/src/app.exe");
         f.view->SelectNode(f.node(kDesktop));
-        auto menu = f.menuOf(f.listItem("app.exe"));
+        auto menu = f.menuOf(f.listItemWithText("app.exe"));
         QVERIFY(findAction(menu.get(), "miProperty"));
         findAction(menu.get(), "miCreateShortcut")->trigger();
         QVERIFY(f.dm.cdShortCut.locate("target_id", file));
@@ -523,29 +457,34 @@ private slots:
         QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("快捷方式 app.exe"));
         QCOMPARE(f.dm.cdShortCut.asInteger("Icon_file_id"), -1);
         QCOMPARE(f.dm.cdShortCut.asInteger("icon_index"), -1);
-        QVERIFY(f.listItem("快捷方式 app.exe"));
+        QVERIFY(f.listItemWithText("快捷方式 app.exe"));
     }
 
     void newShortcutThroughTheDialog() {
         Fixture f;
         f.view->SelectNode(f.node(kDesktop));
-        bool hasPicker = false;
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            hasPicker = dialog.findChild<QWidget*>("FrameFilePicker") != nullptr;
-            child<QLineEdit>(dialog, "edName")->setText("  App  ");
-            child<QLineEdit>(dialog, "edParams")->setText("-x");
+        std::optional<TShortcutProperties> shown;
+        f.editors.shortcut = [&](TShortcutProperties& v) {
+            shown = v;
+            v.name = "App"; // the dialog returns it trimmed
+            v.params = "-x";
             return true;
-        });
+        };
         const int id = f.folder(kDesktop)->NewShortcut();
-        QVERIFY(hasPicker);
+        // A new shortcut starts with no target, no name and the default icon.
+        QVERIFY(shown);
+        QCOMPARE(shown->targetId, -1);
+        QCOMPARE(shown->name, QString());
+        QCOMPARE(shown->iconFileId, -1);
+        QCOMPARE(shown->iconIndex, -1);
         QVERIFY(id);
         QVERIFY(f.rowExists(f.dm.cdShortCut, id));
         QCOMPARE(f.dm.cdShortCut.asInteger("folder_id"), kDesktop);
         QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("App"));
         QCOMPARE(f.dm.cdShortCut.asString("params"), QString("-x"));
         QCOMPARE(f.dm.cdShortCut.asInteger("icon_index"), -1);
-        QVERIFY(f.listItem("App"));
-        Editors::SetDialogResponder([](QDialog&) { return false; });
+        QVERIFY(f.listItemWithText("App"));
+        f.editors.shortcut = [](TShortcutProperties&) { return false; };
         QCOMPARE(f.folder(kDesktop)->NewShortcut(), 0);
     }
 
@@ -608,17 +547,18 @@ private slots:
                                     : kDesktop;
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
         const QString display = f.dm.cdFolder.asString("DisplayName");
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            [&] {
-                QCOMPARE(dialog.windowTitle(), display + " 属性");
-                QCOMPARE(child<QLineEdit>(dialog, "dbedName")->isReadOnly(), nameReadOnly);
-                QCOMPARE(!child<QComboBox>(dialog, "ComboOption")->isEnabled(), optionReadOnly);
-            }();
-            if (!nameReadOnly)
-                child<QLineEdit>(dialog, "dbedName")->setText("Renamed");
+        bool shownNameReadOnly = !nameReadOnly, shownOptionReadOnly = !optionReadOnly;
+        f.editors.folder = [&](TSetupData& data, const QString&, bool nameRO, bool optionRO) {
+            shownNameReadOnly = nameRO;
+            shownOptionReadOnly = optionRO;
+            if (!nameRO)
+                data.Folders()->setValue("DisplayName", "Renamed");
             return true;
-        });
+        };
         f.folder(id)->OpenProperties(nullptr);
+        QCOMPARE(f.editors.calls, QStringList{"folder:" + display + " 属性"});
+        QCOMPARE(shownNameReadOnly, nameReadOnly);
+        QCOMPARE(shownOptionReadOnly, optionReadOnly);
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
         QCOMPARE(f.dm.cdFolder.state(), TMemTable::State::Browse);
         if (!nameReadOnly) {
@@ -628,11 +568,10 @@ private slots:
             QCOMPARE(f.dm.cdFolder.asString("DisplayName"), display);
         }
         // Cancel leaves the row as it was.
-        Editors::SetDialogResponder([](QDialog& dialog) {
-            if (auto* name = dialog.findChild<QLineEdit*>("dbedName"))
-                name->setText("Other");
+        f.editors.folder = [](TSetupData& data, const QString&, bool, bool) {
+            data.Folders()->setValue("DisplayName", "Other");
             return false;
-        });
+        };
         const QString now = f.dm.cdFolder.asString("DisplayName");
         f.folder(id)->OpenProperties(nullptr);
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
@@ -646,13 +585,13 @@ private slots:
         const int c = f.addFileRow(kInstall, "/src/c.dll");
         f.view->SelectNode(f.node(kInstall));
         f.selectListItems({"a.dll", "b.dll"});
-        Editors::SetDialogResponder([](QDialog& dialog) {
-            child<QCheckBox>(dialog, "RzDBCheckBox2")->setChecked(true);  // readonly
-            child<QCheckBox>(dialog, "RzDBCheckBox3")->setChecked(true);  // register
-            child<QCheckBox>(dialog, "RzDBCheckBox1")->setChecked(false); // visible
+        f.editors.file = [](TSetupData& data, const QString&) {
+            data.Files()->setValue("readonly", true);
+            data.Files()->setValue("register", true);
+            data.Files()->setValue("visible", false);
             return true;
-        });
-        TSetupObject::objectOf(f.listItem("a.dll"))->OpenProperties(nullptr);
+        };
+        TSetupObject::objectOf(f.listItemWithText("a.dll"))->OpenProperties(nullptr);
         struct Expect {
             int id;
             bool readonly, registers, visible;
@@ -664,28 +603,35 @@ private slots:
             QCOMPARE(f.dm.cdFile.asBoolean("register"), e.registers);
             QCOMPARE(f.dm.cdFile.asBoolean("visible"), e.visible);
         }
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "a.dll", "b.dll", "c.dll"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "a.dll", "b.dll", "c.dll"}));
     }
 
     void shortcutRenameAndProperties() {
         Fixture f;
         const int id = f.addShortcutRow(kDesktop, "old", -2, "http://example.org");
         f.view->SelectNode(f.node(kDesktop));
-        QTreeWidgetItem* item = f.listItem("old");
+        QTreeWidgetItem* item = f.listItemWithText("old");
         QVERIFY(f.view->CanRename(&f.list, item));
         f.view->RenameFinished(&f.list, item, "new: a/b"); // no character check
         QVERIFY(f.rowExists(f.dm.cdShortCut, id));
         QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("new: a/b"));
-        Editors::SetDialogResponder([](QDialog& dialog) {
-            child<QLineEdit>(dialog, "edName")->setText("Site");
+        std::optional<TShortcutProperties> shown;
+        f.editors.shortcut = [&](TShortcutProperties& v) {
+            shown = v;
+            v.name = "Site";
             return true;
-        });
-        TSetupObject::objectOf(f.listItem("new: a/b"))->OpenProperties(nullptr);
+        };
+        TSetupObject::objectOf(f.listItemWithText("new: a/b"))->OpenProperties(nullptr);
+        // The dialog gets the stored values.
+        QVERIFY(shown);
+        QCOMPARE(shown->name, QString("new: a/b"));
+        QCOMPARE(shown->targetId, -2);
+        QCOMPARE(shown->url, QString("http://example.org"));
         QVERIFY(f.rowExists(f.dm.cdShortCut, id));
         QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("Site"));
         QCOMPARE(f.dm.cdShortCut.asString("URL"), QString("http://example.org"));
         QCOMPARE(f.dm.cdShortCut.asInteger("target_id"), -2);
-        QVERIFY(f.listItem("Site"));
+        QVERIFY(f.listItemWithText("Site"));
     }
 
     void copyPasteMergesFolders() {
@@ -707,8 +653,8 @@ private slots:
         f.view->SelectNode(f.node(kDesktop));
         QVERIFY(f.view->CanPasteIntoSelected());
         f.view->PasteIntoSelected();
-        QCOMPARE(Fixture::childTexts(f.node(kDesktop)), QStringList{"tools"});
-        QCOMPARE(Fixture::childTexts(f.node(desktopTools)), QStringList{"sub"});
+        QCOMPARE(f.childTexts(f.node(kDesktop)), QStringList{"tools"});
+        QCOMPARE(f.childTexts(f.node(desktopTools)), QStringList{"sub"});
         QCOMPARE(f.countWhere(f.dm.cdFile, "folder_id", desktopTools), 2);
         QCOMPARE(f.countWhere(f.dm.cdFile, "folder_id", toolsId), 2); // the source stays
         // The copy keeps the source's uninstall option only for a new folder.
@@ -745,11 +691,12 @@ private slots:
         f.view->SelectNode(f.node(kPrograms));
         f.view->PasteIntoSelected();
         QCOMPARE(f.node(docs)->parent(), f.node(kPrograms));
-        QCOMPARE(Fixture::childTexts(f.node(docs)), QStringList{"img"});
+        QCOMPARE(f.childTexts(f.node(docs)), QStringList{"img"});
         QVERIFY(f.rowExists(f.dm.cdFolder, docs));
         QCOMPARE(f.dm.cdFolder.asInteger("Parent_id"), kPrograms);
         QCOMPARE(f.d.ClipboardEntries().size(), 1);
-        QVERIFY(f.listItem("docs")); // the programs folder is selected: its list was refilled
+        QVERIFY(
+            f.listItemWithText("docs")); // the programs folder is selected: its list was refilled
     }
 
     void dragAndDropOfFolders_data() {
@@ -816,7 +763,7 @@ private slots:
         QCOMPARE(f.countWhere(f.dm.cdFile, "folder_id", kDesktop), 2);
         QCOMPARE(f.countWhere(f.dm.cdFile, "folder_id", kInstall), 1);
         QCOMPARE(f.tree.currentItem(), f.node(kDesktop));
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "a.txt", "b.txt"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "a.txt", "b.txt"}));
     }
 
     void shortcutsDoNotCrossPackages_data() {
@@ -851,7 +798,7 @@ private slots:
         QCOMPARE(f.countWhere(f.dm.cdShortCut, "folder_id", target), inTarget);
         if (op == 0 && !samePackage) {
             QVERIFY(!f.rowExists(f.dm.cdShortCut, id));
-            QVERIFY(!f.listItem("link")); // its list item went with it
+            QVERIFY(!f.listItemWithText("link")); // its list item went with it
         }
     }
 
@@ -900,7 +847,7 @@ private slots:
         QVERIFY(!f.rowExists(f.dm.cdFile, inSub));
         QVERIFY(!f.rowExists(*f.d.Optionals(), gone));
         QVERIFY(!f.node(sub));
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "keep.txt"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "keep.txt"}));
     }
 
     void deleteTopLevelFolderFromTheTree() {
@@ -913,7 +860,7 @@ private slots:
         QVERIFY(!f.rowExists(f.dm.cdFolder, kDesktop));
         QVERIFY(!f.rowExists(f.dm.cdFolder, sub));
         QCOMPARE(f.dm.cdFile.rowCount(), 0);
-        QCOMPARE(Fixture::childTexts(f.filesHeading()),
+        QCOMPARE(f.childTexts(f.filesHeading()),
                  (QStringList{"应用程序文件夹", "用户的“程序”菜单"}));
     }
 
@@ -925,7 +872,7 @@ private slots:
         f.view->Delete(TProjectTree::Side::Tree);
         QVERIFY(!f.node(only));
         QCOMPARE(f.tree.currentItem(), f.node(kInstall));
-        QCOMPARE(f.listTexts(), QStringList{"上一层"});
+        QCOMPARE(f.listNames(), QStringList{"上一层"});
     }
 
     void deleteTheFilesHeading() {
@@ -981,7 +928,7 @@ private slots:
         auto* heading = new TsoFiles(f.d);
         heading->SetId(1);
         heading->Attach(item);
-        QCOMPARE(Fixture::childTexts(item),
+        QCOMPARE(f.childTexts(item),
                  (QStringList{"Stored name", "用户的“程序”菜单", "用户的桌面"}));
         QVERIFY(!item->isExpanded());
         // The main tree shows the special folder's current name instead.
@@ -990,7 +937,8 @@ private slots:
     }
 
     // The file dialog refuses the path of another file of the same folder (the unique index of
-    // the Files table would refuse the row) and names it; the table stays usable.
+    // the Files table would refuse the row; tst_editordialogs checks the refusal): a refusal
+    // counts as Cancel, and the table stays usable.
     void fileDialogRefusesThePathOfAnotherFileOfTheFolder_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
@@ -1004,21 +952,17 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         Fixture f;
-        QStringList refusals;
-        TfmBasicDialog::setErrorDisplay([&](QWidget*, const QString& m) { refusals << m; });
         f.addFileRow(kInstall, "/src/a.dll");
         const int b = f.addFileRow(kInstall, "/src/b.dll");
         f.addFileRow(kDesktop, "/src/c.dll");
         f.view->SelectNode(f.node(kInstall));
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            child<QLineEdit>(dialog, "RzDBButtonEdit1")->setText(typed);
-            return true;
-        });
-        auto menu = f.menuOf(f.listItem("b.dll"));
+        f.editors.file = [&](TSetupData& data, const QString&) {
+            data.Files()->setValue("file_name", typed);
+            return !refused;
+        };
+        auto menu = f.menuOf(f.listItemWithText("b.dll"));
         findAction(menu.get(), "miProperty")->trigger();
-        TfmBasicDialog::setErrorDisplay({});
 
-        QCOMPARE(refusals, refused ? QStringList{"此文件夹中已有文件 /src/a.dll"} : QStringList{});
         QCOMPARE(f.errors, QStringList{});
         QCOMPARE(f.dm.cdFile.state(), TMemTable::State::Browse);
         QVERIFY(f.rowExists(f.dm.cdFile, b));
@@ -1026,7 +970,7 @@ private slots:
         // Refilling the list and adding files work.
         f.view->SelectNode(f.node(kDesktop));
         f.view->SelectNode(f.node(kInstall));
-        QCOMPARE(f.listTexts().size(), 3);
+        QCOMPARE(f.listNames().size(), 3);
         QTemporaryDir tmp;
         writeFile(tmp.filePath("d.dll"));
         QCOMPARE(f.folder(kInstall)->AddFiles({tmp.filePath("d.dll")}), 1);
@@ -1051,7 +995,7 @@ private slots:
         f.list.show();
         const int id = f.folder(kInstall)->NewSubfolder()->Id();
         f.view->SelectNode(f.node(kInstall));
-        QTreeWidgetItem* item = f.listItem("新文件夹");
+        QTreeWidgetItem* item = f.listItemWithText("新文件夹");
         QVERIFY(item);
         f.list.setCurrentItem(item);
         f.list.editItem(item, 0);
@@ -1095,7 +1039,7 @@ private slots:
         if (shortcut) {
             id = f.addShortcutRow(kInstall, "Old", -2, "http://example.org");
             f.view->SelectNode(f.node(kInstall));
-            item = f.listItem("Old");
+            item = f.listItemWithText("Old");
         } else {
             id = f.folder(kInstall)->AddSubfolder("Old", 0)->Id();
             if (kind == "folder in the tree") {
@@ -1104,7 +1048,7 @@ private slots:
                 f.view->SelectNode(item);
             } else {
                 f.view->SelectNode(f.node(kInstall));
-                item = f.listItem("Old");
+                item = f.listItemWithText("Old");
             }
         }
         QVERIFY(item);
@@ -1133,10 +1077,10 @@ private slots:
         f.view->SelectNode(f.node(kInstall));
         QTemporaryDir tmp;
         const QString missing = tmp.filePath("missing");
-        Editors::SetDialogResponder([&](QDialog& dialog) {
-            child<QLineEdit>(dialog, "BtnEditFolder")->setText(missing);
+        f.editors.import = [&](TSmartImportOptions& o) {
+            o.directory = missing;
             return true;
-        });
+        };
         QStringList seen; // states of the actions while the menu is open
         QTimer::singleShot(0, &f.tree, [&] {
             for (QMenu* menu : f.tree.findChildren<QMenu*>()) {

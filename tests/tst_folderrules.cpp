@@ -1,7 +1,8 @@
 // The folder rules on the project tables alone (no widgets): what deleting, copying and moving
 // do to dependent rows, names, paths and the special folder rules.
+#include "base/errors.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
+#include "base/errors.h"
 #include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/pathtext.h"

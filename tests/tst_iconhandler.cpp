@@ -1,6 +1,6 @@
+#include "base/errors.h"
 #include "build/iconhandler.h"
 #include "build/peformat.h"
-#include "project/errors.h"
 #include "testpe.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "project/ansicodec.h"
-#include "project/errors.h"
 #include "project/inifile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The look: master and clients, restyling, translation by class and object name.
 
-#include "project/look/uiclient.h"
-#include "project/look/uilook.h"
-#include "project/look/uimaster.h"
+#include "gui/uiclient.h"
+#include "gui/uilook.h"
+#include "gui/uimaster.h"
 #include "project/setupdata.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "project/ansicodec.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 
 #include <QtTest>

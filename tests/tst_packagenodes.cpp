@@ -1,15 +1,14 @@
 // Project, package and optional-item nodes over a real document and real tree widgets.
-#include "editors/editors.h"
+#include "gui/commonimages.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "tree/clipboardentry.h"
-#include "tree/commonimages.h"
 #include "tree/optionalnodes.h"
 #include "tree/projectnodes.h"
 #include "tree/projecttree.h"
+#include "treefixture.h"
 
-#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -20,53 +19,29 @@
 
 namespace {
 
-struct Fixture {
-    TdmMain dm;
-    QTreeWidget tree;
-    QTreeWidget list;
-    std::unique_ptr<TProjectTree> view;
-
+struct Fixture : TreeFixture {
     Fixture() {
-        list.setColumnCount(3);
-        list.setRootIsDecorated(false);
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view = std::make_unique<TProjectTree>(dm.SetupData(), &tree, &list);
         view->ErrorDisplay = [](const QString& m) { QFAIL(qPrintable(m)); };
-        data().NewProject();
-    }
-    ~Fixture() {
-        view.reset();
-        Editors::SetDialogResponder({});
     }
 
-    TSetupData& data() { return dm.SetupData(); }
     QTreeWidgetItem* projectNode() const { return tree.topLevelItem(0); }
     QTreeWidgetItem* optionalsNode() const { return tree.topLevelItem(1); }
     TsoPackage* defaultPackage() const {
         return static_cast<TsoPackage*>(TSetupObject::objectOf(projectNode()->child(0)));
     }
 
-    // Answers the package dialog: OK with this name, or Cancel when it is empty.
+    // Answers the package dialog: OK with this name written to the row, or Cancel when it is
+    // empty.
     void answerPackageDialog(const QString& name) {
-        Editors::SetDialogResponder([name](QDialog& dialog) {
+        editors.package = [name](TSetupData& data, const QString&) {
             if (name.isEmpty())
                 return false;
-            auto* edit = dialog.findChild<QLineEdit*>("RzDBEdit1");
-            if (!edit)
-                return false;
-            edit->setText(name);
+            data.Packages()->setValue("name", name);
             return true;
-        });
+        };
     }
 
-    TsoPackage* package(int id) const {
-        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it) {
-            TSetupObject* o = TSetupObject::objectOf(*it);
-            if (o && o->Id() == id && o->Is<TsoPackage>())
-                return static_cast<TsoPackage*>(o);
-        }
-        return nullptr;
-    }
+    TsoPackage* package(int id) const { return treeObject<TsoPackage>(id); }
     // A package row under parentId (0 top level) with its node, made through the dialog.
     TsoPackage* newPackage(const QString& name, TSetupObject* parent) {
         answerPackageDialog(name);
@@ -76,12 +51,6 @@ struct Fixture {
     }
     int parentOf(int packageId) {
         return data().Packages()->lookupValue("id", packageId, "parent_id").toInt();
-    }
-    QStringList childTexts(QTreeWidgetItem* node) const {
-        QStringList out;
-        for (int i = 0; i < node->childCount(); ++i)
-            out << node->child(i)->text(0);
-        return out;
     }
     QStringList listTexts() const {
         QStringList out;
@@ -346,7 +315,7 @@ private slots:
 
     void newPackageWithoutChangesKeepsTheDefaultName() {
         Fixture f;
-        Editors::SetDialogResponder([](QDialog&) { return true; });
+        f.editors.package = [](TSetupData&, const QString&) { return true; };
         const int id = TsoPackage::NewPackage(f.data(), 0, nullptr);
         QVERIFY(id > 1);
         QCOMPARE(f.package(id)->GetCaption(), QString("新可选包"));
@@ -466,12 +435,9 @@ private slots:
         QVERIFY(f.data().ClipboardEntries().isEmpty());
         f.view->Delete(TProjectTree::Side::Tree);
         QVERIFY(f.data().Packages()->locate("id", 1));
-        // Its dialog is never opened: a responder that fails the test proves it.
-        Editors::SetDialogResponder([](QDialog&) -> bool {
-            qFatal("the default package opened a dialog");
-            return false;
-        });
+        // Its dialog is never opened.
         d->OpenProperties(nullptr);
+        QVERIFY(f.editors.calls.isEmpty());
         QCOMPARE(d->Node()->text(0), QString("默认包"));
     }
 
@@ -491,6 +457,7 @@ private slots:
         f.view->SelectNode(f.projectNode());
         f.answerPackageDialog(answer);
         p->OpenProperties(nullptr);
+        QCOMPARE(f.editors.calls.last(), QString("package:P 属性"));
         QCOMPARE(p->GetCaption(), expected);
         QCOMPARE(p->Node()->text(0), expected);
         QVERIFY(f.listTexts().contains(expected + "|可选包"));
@@ -694,15 +661,13 @@ private slots:
         f.data().SetProductName("Before");
         f.data().SetCompanyName("Maker");
         const QString versionBefore = f.data().Version();
-        QString caption;
-        Editors::SetDialogResponder([&caption, ok](QDialog& dialog) {
-            caption = dialog.windowTitle();
-            dialog.findChild<QLineEdit*>("EditProductName")->setText("After");
-            dialog.findChild<QLineEdit*>("EditVersion")->setText("2.0");
+        f.editors.project = [ok](const QString&, TProjectProperties& v) {
+            v.productName = "After";
+            v.version = "2.0";
             return ok;
-        });
+        };
         TSetupObject::objectOf(f.projectNode())->OpenProperties(nullptr);
-        QCOMPARE(caption, QString("Before 属性"));
+        QCOMPARE(f.editors.calls, QStringList{"project:Before 属性"});
         QCOMPARE(f.data().ProductName(), ok ? QString("After") : QString("Before"));
         QCOMPARE(f.data().Version(), ok ? QString("2.0") : versionBefore);
         QCOMPARE(f.data().CompanyName(), QString("Maker"));

@@ -1,7 +1,7 @@
 // The package rules on the project tables alone, without an application window: packages
 // added, edited, renamed and moved, heading flags, and a package's rows deleted family by family
 // while other packages keep theirs.
-#include "project/errors.h"
+#include "base/errors.h"
 #include "project/objecttypes.h"
 #include "project/packagerules.h"
 #include "rulesfixture.h"

@@ -1,5 +1,5 @@
 #include "build/paralleldeflate.h"
-#include "project/errors.h"
+#include "base/errors.h"
 
 #include <QtTest>
 

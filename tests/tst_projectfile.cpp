@@ -1,6 +1,6 @@
+#include "base/errors.h"
 #include "project/ansicodec.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/projectfile.h"
 #include "project/projectview.h"

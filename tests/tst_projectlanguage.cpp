@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/projectfileformat.h"
 #include "project/projectview.h"

@@ -1,6 +1,6 @@
+#include "base/errors.h"
 #include "build/filetyperecords.h"
 #include "build/registryrecords.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "recordsfixture.h"

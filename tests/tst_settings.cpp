@@ -1,4 +1,4 @@
-#include "project/errors.h"
+#include "base/errors.h"
 #include "project/settings.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // Setup component service: descriptors, listing, the process protocol against small script
 // servers, and the component list of the document.
+#include "base/errors.h"
 #include "build/setupcomponentlist.h"
 #include "platform/setupcomponent.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 

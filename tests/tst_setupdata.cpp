@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 

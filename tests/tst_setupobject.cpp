@@ -1,12 +1,14 @@
 // The node protocol between the project tree / list and the node objects, on real widgets.
+#include "base/errors.h"
+#include "gui/commonimages.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "tree/clipboardentry.h"
-#include "tree/commonimages.h"
+#include "tree/nodesupport.h"
 #include "tree/projecttree.h"
 #include "tree/setupobject.h"
+#include "treefixture.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -107,23 +109,8 @@ class TTestHeadingB : public TSoGroup {
     static void DeleteItem(TSetupData& d, int id) { RemoveListItem<TTestHeadingB>(d, id); }
 };
 
-struct Fixture {
-    TdmMain dm;
-    QTreeWidget tree;
-    QTreeWidget list;
-    std::unique_ptr<TProjectTree> view;
-    QStringList errors;
-
-    Fixture() {
-        list.setColumnCount(3);
-        list.setRootIsDecorated(false);
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view = std::make_unique<TProjectTree>(dm.SetupData(), &tree, &list);
-        view->ErrorDisplay = [this](const QString& m) { errors << m; };
-    }
-    ~Fixture() { view.reset(); }
-
-    TSetupData& data() { return dm.SetupData(); }
+struct Fixture : TreeFixture {
+    Fixture() : TreeFixture(false) {}
 
     TTestNode* add(QTreeWidgetItem* parent, const QString& name, quint8 options,
                    int packageId = 0) {
@@ -149,24 +136,6 @@ struct Fixture {
         item->setText(0, heading->GetCaption());
         heading->Attach(item);
         return heading;
-    }
-    QStringList listTexts() const {
-        QStringList out;
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            out << list.topLevelItem(i)->text(0);
-        return out;
-    }
-    QTreeWidgetItem* listItem(const QString& text) const {
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            if (list.topLevelItem(i)->text(0) == text)
-                return list.topLevelItem(i);
-        return nullptr;
-    }
-    QStringList childTexts(QTreeWidgetItem* node) const {
-        QStringList out;
-        for (int i = 0; i < node->childCount(); ++i)
-            out << node->child(i)->text(0);
-        return out;
     }
 };
 
@@ -245,7 +214,7 @@ private slots:
         std::weak_ptr<int> childAlive = child->alive;
         std::weak_ptr<int> grandAlive = grandChild->alive;
         f.view->SelectNode(root->Node());
-        QCOMPARE(f.listTexts(), QStringList{"child"});
+        QCOMPARE(f.listNames(), QStringList{"child"});
         delete child->Node();
         QVERIFY(childAlive.expired());
         QVERIFY(grandAlive.expired());
@@ -298,14 +267,14 @@ private slots:
         f.addHeading<TTestHeadingA>(a->Node(), 7);
 
         f.view->SelectNode(root->Node());
-        QCOMPARE(f.listTexts(), (QStringList{"a", "b"})); // a root has no up-one-level row
+        QCOMPARE(f.listNames(), (QStringList{"a", "b"})); // a root has no up-one-level row
         QCOMPARE(f.list.topLevelItem(0)->text(1), QString("a"));
         QCOMPARE(TSetupObject::objectOf(f.list.topLevelItem(0)), a);
         // Shared, not attached: the object stays bound to its tree node.
         QCOMPARE(a->Node()->treeWidget(), &f.tree);
 
         f.view->SelectNode(a->Node());
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "a1", "heading A"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "a1", "heading A"}));
         QTreeWidgetItem* up = f.list.topLevelItem(0);
         QVERIFY(TProjectTree::IsUpOneLevel(up));
         QCOMPARE(up->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::UpOneLevel));
@@ -332,11 +301,11 @@ private slots:
         TTestHeadingA* a = f.addHeading<TTestHeadingA>(package->Node(), package->Id());
         f.addHeading<TTestHeadingB>(package->Node(), package->Id());
         f.view->SelectNode(package->Node());
-        QCOMPARE(f.listTexts(), (QStringList{"heading A", "heading B"}));
+        QCOMPARE(f.listNames(), (QStringList{"heading A", "heading B"}));
         // Both headings carry the package id; deleting B from the list removes B's item only.
         f.list.topLevelItem(1)->setSelected(true);
         f.view->Delete(TProjectTree::Side::List);
-        QCOMPARE(f.listTexts(), QStringList{"heading A"});
+        QCOMPARE(f.listNames(), QStringList{"heading A"});
         QCOMPARE(TSetupObject::objectOf(f.list.topLevelItem(0)), a);
         // RemoveTreeNode with the base class accepts any class with the id: the first match.
         TSetupObject::RemoveTreeNode<TSoGroup>(f.data(), package->Id());
@@ -393,11 +362,11 @@ private slots:
         f.add(parent->Node(), "unselected", SoOption::Delete);
         f.view->SelectNode(parent->Node());
         for (const char* name : {"上一层", "kept", "d1", "d2", "d3"})
-            f.listItem(name)->setSelected(true);
+            f.listItemWithText(name)->setSelected(true);
 
         f.view->Delete(TProjectTree::Side::List);
 
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "kept", "unselected"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "kept", "unselected"}));
         QCOMPARE(f.childTexts(parent->Node()), (QStringList{"kept", "unselected"}));
         QCOMPARE(f.data().RunTimes()->rowCount(), 4); // root, parent, kept, unselected
         QVERIFY(TTestNode::locate(f.data(), keptId));
@@ -463,7 +432,7 @@ private slots:
         TTestNode* parent = f.add(root->Node(), "parent", kAll);
         f.add(parent->Node(), "child", kAll);
         f.view->SelectNode(parent->Node());
-        QTreeWidgetItem* item = f.listItem("child");
+        QTreeWidgetItem* item = f.listItemWithText("child");
         f.view->RenameFinished(&f.list, item, "x/y");
         QCOMPARE(item->text(0), QString("child"));
         QCOMPARE(f.errors.size(), 1);
@@ -480,8 +449,8 @@ private slots:
         f.view->SelectNode(root->Node());
         QVERIFY(f.view->CanRename(&f.tree, root->Node()));
         QVERIFY(!f.view->CanRename(&f.tree, a->Node())); // not the selected node
-        QVERIFY(f.view->CanRename(&f.list, f.listItem("a")));
-        QVERIFY(!f.view->CanRename(&f.list, f.listItem("fixed")));
+        QVERIFY(f.view->CanRename(&f.list, f.listItemWithText("a")));
+        QVERIFY(!f.view->CanRename(&f.list, f.listItemWithText("fixed")));
         f.view->SelectNode(fixed->Node());
         QVERIFY(!f.view->CanRename(&f.tree, fixed->Node()));
         f.view->SelectNode(a->Node());
@@ -538,7 +507,7 @@ private slots:
         QVERIFY(f.view->Drop(TProjectTree::Side::Tree, &f.tree, b->Node()));
         QCOMPARE(a->Node()->parent(), b->Node());
         QCOMPARE(f.tree.currentItem(), b->Node());
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "a"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "a"}));
         QCOMPARE(f.data().ClipboardEntries(), QStringList{"OPER_TYPE=1;OBJECT_TYPE=11;ID=3"});
         // A refused drop changes nothing.
         f.view->SelectNode(b->Node());
@@ -554,17 +523,17 @@ private slots:
         TTestNode* y = f.add(parent->Node(), "y", kAll);
         TTestNode* closed = f.add(root->Node(), "closed", kAll & ~SoOption::Paste);
         f.view->SelectNode(parent->Node());
-        f.listItem("x")->setSelected(true);
+        f.listItemWithText("x")->setSelected(true);
 
         // Onto a selected list item: refused; onto a tree node without the paste bit: refused.
-        QVERIFY(!f.view->CanDrop(TProjectTree::Side::List, &f.list, f.listItem("x")));
+        QVERIFY(!f.view->CanDrop(TProjectTree::Side::List, &f.list, f.listItemWithText("x")));
         QVERIFY(!f.view->CanDrop(TProjectTree::Side::List, &f.tree, closed->Node()));
         QVERIFY(f.view->CanDrop(TProjectTree::Side::List, &f.tree, root->Node()));
 
         // Onto another list item: pasted there, the list refilled.
-        QVERIFY(f.view->Drop(TProjectTree::Side::List, &f.list, f.listItem("y")));
+        QVERIFY(f.view->Drop(TProjectTree::Side::List, &f.list, f.listItemWithText("y")));
         QCOMPARE(f.childTexts(y->Node()), QStringList{"x"});
-        QCOMPARE(f.listTexts(), (QStringList{"上一层", "y"}));
+        QCOMPARE(f.listNames(), (QStringList{"上一层", "y"}));
         QVERIFY(f.data().ClipboardEntries().isEmpty());
     }
 
@@ -579,7 +548,7 @@ private slots:
             QStringList{TClipboardEntry::make(TClipboardEntry::Cut, other->GetClipboardEntry())};
 
         const QPoint pos = f.tree.visualItemRect(node->Node()).center();
-        std::unique_ptr<QMenu> menu(f.view->CreateContextMenu(TProjectTree::Side::Tree, pos));
+        std::unique_ptr<QMenu> menu = f.view->CreateContextMenu(TProjectTree::Side::Tree, pos);
         QVERIFY(menu);
         QCOMPARE(f.tree.currentItem(), node->Node()); // the node under the mouse is selected
         QStringList texts;
@@ -595,7 +564,7 @@ private slots:
         QCOMPARE(f.childTexts(node->Node()), QStringList{"other"});
 
         f.data().ClipboardEntries().clear();
-        menu.reset(f.view->CreateContextMenu(TProjectTree::Side::Tree, pos));
+        menu = f.view->CreateContextMenu(TProjectTree::Side::Tree, pos);
         QVERIFY(!menu->actions().last()->isEnabled()); // nothing to paste
     }
 
@@ -611,10 +580,10 @@ private slots:
 
         QAction cut, copy, del;
         f.view->SetCommonActions(&cut, &copy, &del);
-        const QPoint childPos = f.list.visualItemRect(f.listItem("child")).center();
-        std::unique_ptr<QMenu> menu(f.view->CreateContextMenu(TProjectTree::Side::List, childPos));
+        const QPoint childPos = f.list.visualItemRect(f.listItemWithText("child")).center();
+        std::unique_ptr<QMenu> menu = f.view->CreateContextMenu(TProjectTree::Side::List, childPos);
         QVERIFY(menu);
-        QVERIFY(f.listItem("child")->isSelected());
+        QVERIFY(f.listItemWithText("child")->isSelected());
         QVERIFY(menu->actions().contains(&cut));
         QCOMPARE(cut.data().toInt(), 0); // the tag of the list
         // The window's action runs on the list: the child is cut.
@@ -629,7 +598,7 @@ private slots:
         TTestNode* parent = f.add(root->Node(), "parent", kAll);
         TTestNode* child = f.add(parent->Node(), "child", kAll);
         f.view->SelectNode(parent->Node());
-        f.view->ListDoubleClicked(f.listItem("child"));
+        f.view->ListDoubleClicked(f.listItemWithText("child"));
         QCOMPARE(f.tree.currentItem(), child->Node());
         f.view->ListDoubleClicked(f.list.topLevelItem(0)); // up one level
         QCOMPARE(f.tree.currentItem(), parent->Node());
@@ -643,7 +612,8 @@ private slots:
         f.view->SelectNode(parent->Node());
         // Through the widgets' signals, as Qt delivers them: shown, never thrown into Qt.
         emit f.tree.itemDoubleClicked(parent->Node(), 0);
-        emit f.list.itemDoubleClicked(f.listItem("child"), 0); // bound to a tree node: selects
+        emit f.list.itemDoubleClicked(f.listItemWithText("child"),
+                                      0); // bound to a tree node: selects
         QCOMPARE(f.errors, QStringList{"no dialog for parent"});
         QCOMPARE(f.tree.currentItem(), parent->Node()->child(0));
         // A direct call throws to its caller.
@@ -652,6 +622,52 @@ private slots:
         f.errors.clear();
         parent->RunGuarded([parent] { parent->OpenProperties(nullptr); });
         QCOMPARE(f.errors, QStringList{"no dialog for parent"});
+    }
+
+    // A refill asked for inside a handler waits until the handler has returned, so that the
+    // handler never frees its own (list-only) object while it runs; outside a handler it runs
+    // at once.
+    void refillsWaitForTheHandler() {
+        Fixture f;
+        TTestNode* root = f.add(nullptr, "root", kAll);
+        f.add(root->Node(), "child", kAll);
+        f.view->SelectNode(root->Node());
+        const auto addListOnly = [&] {
+            auto* item = new TSoItem(&f.list);
+            item->setText(0, "own");
+            auto* own = new TTestNode(f.data());
+            own->Attach(item);
+            return std::weak_ptr<int>(own->alive);
+        };
+        std::weak_ptr<int> alive = addListOnly();
+        bool aliveAfterRefill = false;
+        QStringList listDuring;
+        TSetupObject::RunGuarded(f.data(), [&] {
+            NodeSupport::refillSelected(f.data());
+            // A nested handler's refill waits for the outer one too.
+            TSetupObject::RunGuarded(f.data(), [&] { NodeSupport::refillSelected(f.data()); });
+            aliveAfterRefill = !alive.expired();
+            listDuring = f.listNames();
+        });
+        QVERIFY(aliveAfterRefill);
+        QCOMPARE(listDuring, (QStringList{"child", "own"}));
+        QVERIFY(alive.expired());
+        QCOMPARE(f.listNames(), QStringList{"child"});
+
+        // A handler that fails still gets its refill, after the error is shown.
+        alive = addListOnly();
+        TSetupObject::RunGuarded(f.data(), [&] {
+            NodeSupport::refillSelected(f.data());
+            throw EVexorError("failed");
+        });
+        QCOMPARE(f.errors, QStringList{"failed"});
+        QVERIFY(alive.expired());
+
+        // Outside a handler the refill runs at once.
+        alive = addListOnly();
+        NodeSupport::refillSelected(f.data());
+        QVERIFY(alive.expired());
+        QCOMPARE(f.listNames(), QStringList{"child"});
     }
 
     void imagesHaveTheFixedIndexes() {

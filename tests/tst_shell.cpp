@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "platform/shell.h"
-#include "project/errors.h"
 
 #include <QDir>
 #include <QFile>

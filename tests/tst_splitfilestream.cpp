@@ -1,6 +1,6 @@
+#include "base/errors.h"
 #include "build/splitfilestream.h"
 #include "buildtestutil.h"
-#include "project/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "project/errors.h"
+#include "base/errors.h"
 #include "project/memtable.h"
 #include "project/tablesnapshot.h"
 

@@ -2,8 +2,8 @@
 // project file's folder, so it builds wherever the repository is checked out:
 //     make_hello examples/hello/hello.vpr
 
+#include "base/errors.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"

@@ -3,8 +3,8 @@
 // that is not shown). The project names its files by their absolute paths in this folder:
 //     make_suite OUTPUT.vpr
 
+#include "base/errors.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"

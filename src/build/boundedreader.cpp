@@ -1,6 +1,6 @@
 #include "boundedreader.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/errors.h"
+#include "base/errors.h"
 
 // Raised by the build's progress report when the user has asked to cancel: the build stops at
 // once, closes its output and returns normally.

@@ -1,11 +1,11 @@
 #include "buildjob.h"
 
+#include "base/errors.h"
 #include "builderrors.h"
 #include "commandrecords.h"
 #include "containerformat.h"
 #include "containerwriter.h"
 #include "filetyperecords.h"
-#include "project/errors.h"
 #include "project/global.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"

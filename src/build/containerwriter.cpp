@@ -1,9 +1,9 @@
 #include "containerwriter.h"
 
+#include "base/errors.h"
 #include "containerformat.h"
 #include "project/ansicodec.h"
 #include "project/dictionary.h"
-#include "project/errors.h"
 
 #include <QFile>
 #include <QRegularExpression>

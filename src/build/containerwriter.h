@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/textlookup.h"
 #include "paralleldeflate.h"
-#include "textlookup.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "icondata.h"
 
+#include "base/errors.h"
 #include "boundedreader.h"
 #include "icoformat.h"
-#include "project/errors.h"
 
 #include <QIODevice>
 #include <QtEndian>

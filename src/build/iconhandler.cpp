@@ -1,10 +1,10 @@
 #include "iconhandler.h"
 
+#include "base/errors.h"
 #include "boundedreader.h"
 #include "icoformat.h"
 #include "peformat.h"
 #include "peheaders.h"
-#include "project/errors.h"
 #include "resourcetree.h"
 
 #include <QBuffer>

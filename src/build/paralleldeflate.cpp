@@ -1,6 +1,6 @@
 #include "paralleldeflate.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
 
 #include <QByteArray>
 #include <QString>

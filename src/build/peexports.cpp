@@ -1,9 +1,9 @@
 #include "peexports.h"
 
+#include "base/errors.h"
 #include "boundedreader.h"
 #include "peformat.h"
 #include "peheaders.h"
-#include "project/errors.h"
 
 #include <QFile>
 

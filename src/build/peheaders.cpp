@@ -1,7 +1,7 @@
 #include "peheaders.h"
 
+#include "base/errors.h"
 #include "peformat.h"
-#include "project/errors.h"
 
 TPeHeaders TPeHeaders::read(const TBoundedReader& reader) {
     using namespace PeFormat;

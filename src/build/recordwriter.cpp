@@ -1,9 +1,9 @@
 #include "recordwriter.h"
 
+#include "base/errors.h"
 #include "containerformat.h"
 #include "containerwriter.h"
 #include "project/ansicodec.h"
-#include "project/errors.h"
 #include "project/global.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/textlookup.h"
 #include "destinationpaths.h"
-#include "textlookup.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "registryrecords.h"
 
+#include "base/errors.h"
 #include "containerwriter.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/tablefields.h"

@@ -1,7 +1,7 @@
 #include "resourcetree.h"
 
+#include "base/errors.h"
 #include "peformat.h"
-#include "project/errors.h"
 
 using namespace PeFormat;
 

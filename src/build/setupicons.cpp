@@ -1,7 +1,7 @@
 #include "setupicons.h"
 
+#include "base/errors.h"
 #include "iconhandler.h"
-#include "project/errors.h"
 #include "splitfilestream.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textlookup.h"
+#include "base/textlookup.h"
 
 #include <QByteArray>
 

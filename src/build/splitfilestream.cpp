@@ -1,10 +1,10 @@
 #include "splitfilestream.h"
 
+#include "base/errors.h"
 #include "boundedreader.h"
 #include "containerformat.h"
 #include "peformat.h"
 #include "peheaders.h"
-#include "project/errors.h"
 #include "resourcetree.h"
 
 #include <QDir>

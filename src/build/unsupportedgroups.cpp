@@ -1,6 +1,6 @@
 #include "unsupportedgroups.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 

@@ -20,7 +20,7 @@ bool takesValue(const QString& option) {
 
 } // namespace
 
-TBuildArguments::TBuildArguments(TextLookup text) : m_text(std::move(text)) {}
+TBuildArguments::TBuildArguments(TTextLookup text) : m_text(std::move(text)) {}
 
 QString TBuildArguments::text(const char* key, const char* defaultText) const {
     const QString def = QString::fromUtf8(defaultText);

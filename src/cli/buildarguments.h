@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/textlookup.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +27,9 @@ struct TBuildOptions {
 // is read by the same text rule as the build options dialog ("650m", "1,457,664", "2G").
 class TBuildArguments {
 public:
-    // Dictionary lookup (key, built-in default) -> text, for the error messages and the usage.
-    using TextLookup = std::function<QString(const QString& key, const QString& defaultText)>;
-
-    explicit TBuildArguments(TextLookup text = {});
+    // `text`: dictionary lookup (key, built-in default) -> text, for the error messages and the
+    // usage.
+    explicit TBuildArguments(TTextLookup text = {});
 
     // False on bad arguments; error() then tells what is wrong. With --help the other
     // arguments are not checked.
@@ -45,7 +46,7 @@ private:
     bool fail(const char* key, const char* defaultText, const QString& argument);
     bool setValue(const QString& option, const QString& value);
 
-    TextLookup m_text;
+    TTextLookup m_text;
     TBuildOptions m_options;
     QStringList m_seen;
     QString m_error;

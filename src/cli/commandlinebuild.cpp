@@ -3,13 +3,13 @@
 #include "buildarguments.h"
 #include "terminalprogress.h"
 
+#include "base/errors.h"
 #include "build/buildjob.h"
 #include "build/outputpath.h"
 #include "build/setupcomponentlist.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
 #include "project/dmmain.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 
 #include <QDir>

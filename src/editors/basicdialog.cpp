@@ -1,9 +1,10 @@
 #include "basicdialog.h"
 
+#include "base/errors.h"
 #include "datasource.h"
-#include "project/errors.h"
-#include "project/look/uiclient.h"
-#include "project/look/uimaster.h"
+#include "gui/guiservices.h"
+#include "gui/uiclient.h"
+#include "gui/uimaster.h"
 #include "project/setupdata.h"
 
 #include <QApplication>
@@ -12,15 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-TfmBasicDialog::ErrorDisplay& errorDisplay() {
-    static TfmBasicDialog::ErrorDisplay display;
-    return display;
-}
-
-} // namespace
 
 TfmBasicDialog::TfmBasicDialog(TSetupData& data, QWidget* parent) : QDialog(parent), m_data(data) {
     setObjectName(QStringLiteral("fmBasicDialog"));
@@ -67,12 +59,12 @@ QString TfmBasicDialog::text(const QString& key, const QString& def) const {
 }
 
 void TfmBasicDialog::setErrorDisplay(ErrorDisplay display) {
-    errorDisplay() = std::move(display);
+    GuiServices::current().dialogErrorDisplay = std::move(display);
 }
 
 void TfmBasicDialog::showError(QWidget* dialog, const QString& message) {
-    if (errorDisplay())
-        errorDisplay()(dialog, message);
+    if (const ErrorDisplay display = GuiServices::current().dialogErrorDisplay)
+        display(dialog, message);
     else
         QMessageBox::warning(dialog, QApplication::applicationDisplayName(), message);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/guiservices.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,8 +38,9 @@ public:
     // Message of the last refused OK; empty after an accepted one.
     const QString& lastError() const { return m_lastError; }
 
-    // How refusals are shown: a message box over the dialog unless replaced (tests record them).
-    using ErrorDisplay = std::function<void(QWidget* dialog, const QString& message)>;
+    // How refusals are shown: a message box over the dialog unless replaced (tests record them;
+    // sets GuiServices::current().dialogErrorDisplay).
+    using ErrorDisplay = GuiServices::DialogErrorDisplay;
     static void setErrorDisplay(ErrorDisplay display);
     // Shows a refusal the way set by setErrorDisplay.
     static void showError(QWidget* dialog, const QString& message);

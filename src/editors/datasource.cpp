@@ -1,6 +1,6 @@
 #include "datasource.h"
 
-#include "bytelimitvalidator.h"
+#include "gui/bytelimitvalidator.h"
 
 #include "project/memtable.h"
 

@@ -1,25 +1,22 @@
 #include "dialogrunner.h"
 
+#include "gui/guiservices.h"
+
 #include <QDialog>
 
 namespace Editors {
 
-namespace {
-DialogResponder& responder() {
-    static DialogResponder instance;
-    return instance;
-}
-} // namespace
-
 void SetDialogResponder(DialogResponder r) {
-    responder() = std::move(r);
+    GuiServices::current().dialogResponder = std::move(r);
 }
 
 bool RunDialog(QDialog& dialog) {
-    if (!responder())
+    // A copy: the responder may replace itself.
+    const DialogResponder responder = GuiServices::current().dialogResponder;
+    if (!responder)
         return dialog.exec() == QDialog::Accepted;
     dialog.setResult(QDialog::Rejected);
-    if (!responder()(dialog))
+    if (!responder(dialog))
         return false;
     // The dialog's own OK handler (TfmBasicDialog and TfmSmartImport have one).
     bool accepted = false;

@@ -1,6 +1,6 @@
 #include "editorimages.h"
 
-#include "tree/commonimages.h"
+#include "gui/commonimages.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -17,7 +17,8 @@ QIcon filesHeading() {
     return common(CommonImages::FilesHeading);
 }
 QIcon folder() {
-    return common(CommonImages::Folder);
+    return CommonImages::withSelected(common(CommonImages::Folder),
+                                      common(CommonImages::FolderSelected));
 }
 QIcon otherLocation() {
     return common(CommonImages::ShortcutText);

@@ -1,7 +1,7 @@
 #include "fmcommand.h"
 
-#include "bytelimitvalidator.h"
 #include "framefilepicker.h"
+#include "gui/bytelimitvalidator.h"
 #include "project/setupdata.h"
 
 #include <QCheckBox>

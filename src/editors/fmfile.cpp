@@ -1,7 +1,7 @@
 #include "fmfile.h"
 
+#include "base/errors.h"
 #include "datasource.h"
-#include "project/errors.h"
 #include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"

@@ -1,7 +1,7 @@
 #include "fmfolder.h"
 
+#include "base/errors.h"
 #include "datasource.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"

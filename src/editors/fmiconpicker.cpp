@@ -1,8 +1,8 @@
 #include "fmiconpicker.h"
 
+#include "base/errors.h"
 #include "frameiconpicker.h"
 #include "iconcombobox.h"
-#include "project/errors.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

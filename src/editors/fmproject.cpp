@@ -1,12 +1,13 @@
 #include "fmproject.h"
 
+#include "base/errors.h"
 #include "build/iconhandler.h"
 #include "dialogrunner.h"
 #include "editorimages.h"
 #include "fmiconpicker.h"
 #include "frameiconpicker.h"
+#include "gui/guardedaction.h"
 #include "platform/guid.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 
@@ -63,12 +64,13 @@ TfmProject::TfmProject(TSetupData& data, QWidget* parent) : TfmBasicDialog(data,
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* miNew = m_popup->addAction(text(QStringLiteral("New"), QStringLiteral("新建")));
-    miNew->setObjectName(QStringLiteral("miNew"));
-    QAction* miEdit = m_popup->addAction(text(QStringLiteral("Edit"), QStringLiteral("修改")));
-    miEdit->setObjectName(QStringLiteral("miEdit"));
-    connect(miNew, &QAction::triggered, this, &TfmProject::NewProjectId);
-    connect(miEdit, &QAction::triggered, this, &TfmProject::EditProjectId);
+    const auto showRefusal = [this](const QString& message) { showError(this, message); };
+    GuardedAction::addEntry(
+        m_popup, QStringLiteral("miNew"), text(QStringLiteral("New"), QStringLiteral("新建")),
+        [this] { NewProjectId(); }, showRefusal);
+    GuardedAction::addEntry(
+        m_popup, QStringLiteral("miEdit"), text(QStringLiteral("Edit"), QStringLiteral("修改")),
+        [this] { EditProjectId(); }, showRefusal);
     connect(m_btnProjectId, &QToolButton::clicked, this,
             [this] { m_popup->popup(QCursor::pos()); });
 

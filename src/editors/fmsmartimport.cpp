@@ -1,9 +1,9 @@
 #include "fmsmartimport.h"
 
+#include "base/errors.h"
 #include "basicdialog.h"
-#include "project/errors.h"
-#include "project/look/uiclient.h"
-#include "project/look/uimaster.h"
+#include "gui/uiclient.h"
+#include "gui/uimaster.h"
 #include "project/setupdata.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "framebasic.h"
 
-#include "project/look/uiclient.h"
-#include "project/look/uimaster.h"
+#include "gui/uiclient.h"
+#include "gui/uimaster.h"
 
 TFrameBasic::TFrameBasic(QWidget* parent) : QFrame(parent) {
     QFont f(QStringLiteral("宋体"));

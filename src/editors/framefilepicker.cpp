@@ -1,14 +1,13 @@
 #include "framefilepicker.h"
 
-#include "bytelimitvalidator.h"
+#include "editorimages.h"
 
+#include "gui/bytelimitvalidator.h"
 #include "project/memtable.h"
+#include "project/folderrules.h"
 #include "project/pathtext.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
-#include "tree/commonimages.h"
-#include "tree/foldernodes.h"
-#include "tree/setupobject.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,6 +17,34 @@
 #include <QTreeWidget>
 
 namespace {
+
+// What a position entry stands for: its kind and the id of its package or folder.
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kIdRole = Qt::UserRole + 1;
+
+// A position entry under `parent` (a picker entry, or the tree itself when null).
+QTreeWidgetItem* addPosition(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text,
+                             TFrameFilePicker::PositionKind kind, int id, const QIcon& icon) {
+    auto* entry = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    entry->setText(0, text);
+    entry->setIcon(0, icon);
+    if (kind != TFrameFilePicker::pkNone) {
+        entry->setData(0, kKindRole, int(kind));
+        entry->setData(0, kIdRole, id);
+    }
+    return entry;
+}
+
+// The folders below `parent` with their subfolders, by their stored display names.
+void addFolders(QTreeWidget* tree, QTreeWidgetItem* parent,
+                const QList<TFolderRules::TFolderEntry>& folders,
+                const QHash<int, QList<TFolderRules::TFolderEntry>>& subfolders) {
+    for (const TFolderRules::TFolderEntry& e : folders) {
+        QTreeWidgetItem* entry = addPosition(
+            tree, parent, e.displayName, TFrameFilePicker::pkFolder, e.id, EditorImages::folder());
+        addFolders(tree, entry, subfolders.value(e.id), subfolders);
+    }
+}
 
 // The extension of a stored path with its dot; empty when the name has none.
 QString extensionOf(const QString& path) {
@@ -74,21 +101,16 @@ TFrameFilePicker::TFrameFilePicker(QWidget* parent) : TFrameBasic(parent) {
 TFrameFilePicker::~TFrameFilePicker() = default;
 
 TFrameFilePicker::PositionKind TFrameFilePicker::kindOf(const QTreeWidgetItem* entry) {
-    const TSetupObject* object = TSetupObject::objectOf(entry);
-    if (!object)
-        return pkNone;
-    return object->Is<TsoFolder>() ? pkFolder : pkFiles;
+    return entry ? PositionKind(entry->data(0, kKindRole).toInt()) : pkNone;
 }
 
 int TFrameFilePicker::idOf(const QTreeWidgetItem* entry) {
-    const TSetupObject* object = TSetupObject::objectOf(entry);
-    return object ? object->Id() : 0;
+    return entry ? entry->data(0, kIdRole).toInt() : 0;
 }
 
 void TFrameFilePicker::fillPositions() {
     const QSignalBlocker blocker(m_comboPosition);
     m_position = nullptr;
-    // Clearing the tree frees the node objects bound to its entries.
     m_tree->clear();
     if (!m_data)
         return;
@@ -97,18 +119,17 @@ void TFrameFilePicker::fillPositions() {
     if (!packages->locate(QStringLiteral("id"), m_packageId))
         return;
 
-    // The files heading: its node object adds the package's folders below it.
-    auto* files = new TSoItem(m_tree);
-    files->setText(0, m_data->GetText(QStringLiteral("Files"), QStringLiteral("文件")));
-    auto* heading = new TsoFiles(*m_data);
-    heading->SetId(m_packageId);
-    heading->Attach(files);
+    // The files heading with the package's folders below it.
+    QTreeWidgetItem* files = addPosition(
+        m_tree, nullptr, m_data->GetText(QStringLiteral("Files"), QStringLiteral("文件")), pkFiles,
+        m_packageId, EditorImages::filesHeading());
+    const TFolderRules rules(*m_data);
+    addFolders(m_tree, files, rules.topLevelFolders(m_packageId), rules.subfolderMap());
 
-    if (m_showOther) {
-        auto* other = new QTreeWidgetItem(m_tree);
-        other->setText(0, m_data->GetText(QStringLiteral("Other"), QStringLiteral("其他")));
-        other->setIcon(0, CommonImages::images().value(CommonImages::ShortcutText));
-    }
+    if (m_showOther)
+        addPosition(m_tree, nullptr,
+                    m_data->GetText(QStringLiteral("Other"), QStringLiteral("其他")), pkNone, 0,
+                    EditorImages::otherLocation());
     m_tree->expandAll();
 }
 

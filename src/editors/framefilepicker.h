@@ -20,8 +20,8 @@ class TFrameFilePicker : public TFrameBasic {
     Q_OBJECT
 
 public:
-    // What a position entry stands for: the entry's node object is the package's files heading
-    // (TsoFiles) or a folder (TsoFolder); the other-locations entry has none.
+    // What a position entry stands for: the package's files heading, a folder, or (none) the
+    // other-locations entry.
     enum PositionKind { pkNone = 0, pkFiles = 1, pkFolder = 2 };
 
     explicit TFrameFilePicker(QWidget* parent = nullptr);
@@ -51,8 +51,7 @@ public:
 
     QComboBox* ComboPosition() const { return m_comboPosition; }
     QComboBox* ComboTarget() const { return m_comboTarget; }
-    // The position tree shown by ComboPosition's drop-down. Its entries own their node objects,
-    // which live no longer than the picker.
+    // The position tree shown by ComboPosition's drop-down, built from the folder table.
     QTreeWidget* PositionTree() const { return m_tree; }
     QTreeWidgetItem* CurrentPosition() const { return m_position; }
 

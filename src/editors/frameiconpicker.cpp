@@ -1,8 +1,8 @@
 #include "frameiconpicker.h"
 
+#include "base/errors.h"
 #include "build/iconhandler.h"
 #include "iconcombobox.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/textlookup.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,7 @@ namespace SetupComponents {
 // Dictionary lookup for the messages of this service (key, built-in default) -> text. The
 // program installs the language dictionary's lookup at start-up; without one the built-in
 // defaults are used.
-using TextLookup = std::function<QString(const QString& key, const QString& defaultText)>;
-void setTextLookup(TextLookup lookup);
+void setTextLookup(TTextLookup lookup);
 // The installed lookup's text for `key`, or `defaultText` without one.
 QString Text(const QString& key, const QString& defaultText);
 

@@ -1,8 +1,8 @@
 #include "setupcomponent.h"
 
+#include "base/errors.h"
 #include "componentprotocol.h"
 #include "folders.h"
-#include "project/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +22,8 @@ constexpr qint64 kMaxDescriptorBytes = 64 * 1024;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kReapTimeoutMs = 5000;
 
-SetupComponents::TextLookup& lookupFunction() {
-    static SetupComponents::TextLookup lookup;
+TTextLookup& lookupFunction() {
+    static TTextLookup lookup;
     return lookup;
 }
 
@@ -62,7 +62,7 @@ QStringList languageArguments(const QString& operation, int languageId) {
 
 namespace SetupComponents {
 
-void setTextLookup(TextLookup lookup) {
+void setTextLookup(TTextLookup lookup) {
     lookupFunction() = std::move(lookup);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/textlookup.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QString>
@@ -15,8 +17,7 @@ namespace PlatformShell {
 // Dictionary lookup for the messages of this service (key, built-in default) -> text. The
 // program installs the language dictionary's lookup at start-up; without one the built-in
 // defaults are used.
-using TextLookup = std::function<QString(const QString& key, const QString& defaultText)>;
-void setTextLookup(TextLookup lookup);
+void setTextLookup(TTextLookup lookup);
 
 // Longest type name returned by fileTypeName.
 constexpr int kMaxTypeNameLength = 80;

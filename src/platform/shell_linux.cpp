@@ -1,6 +1,6 @@
 #include "shell.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -26,7 +26,7 @@ struct TypeEntry {
 
 struct ShellState {
     QMutex mutex;
-    PlatformShell::TextLookup lookup;
+    TTextLookup lookup;
     QHash<QString, TypeEntry> types; // by lower-case extension
     QIcon genericIcon;
 };
@@ -37,7 +37,7 @@ ShellState& state() {
 }
 
 QString text(const QString& key, const QString& defaultText) {
-    PlatformShell::TextLookup lookup;
+    TTextLookup lookup;
     {
         QMutexLocker lock(&state().mutex);
         lookup = state().lookup;
@@ -119,7 +119,7 @@ void addSizes(QIcon& icon, const QIcon& source, const std::function<QImage(QImag
 
 namespace PlatformShell {
 
-void setTextLookup(TextLookup lookup) {
+void setTextLookup(TTextLookup lookup) {
     QMutexLocker lock(&state().mutex);
     state().lookup = std::move(lookup);
     state().types.clear(); // names may change with the language

@@ -1,6 +1,6 @@
 #include "dictionary.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "textfile.h"
 
 #include <QDir>

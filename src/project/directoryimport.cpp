@@ -1,6 +1,6 @@
 #include "directoryimport.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "folderrules.h"
 #include "setupdata.h"
 

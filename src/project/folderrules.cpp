@@ -1,6 +1,6 @@
 #include "folderrules.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "memtable.h"
 #include "objecttypes.h"
 #include "pathtext.h"

@@ -1,8 +1,8 @@
 #include "inifile.h"
 
 #include "ansicodec.h"
+#include "base/errors.h"
 #include "dictionary.h"
-#include "errors.h"
 #include "textfile.h"
 
 #include <QDir>

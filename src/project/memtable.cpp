@@ -1,8 +1,8 @@
 #include "memtable.h"
 
 #include "ansicodec.h"
+#include "base/errors.h"
 #include "dictionary.h"
-#include "errors.h"
 #include "textconvert.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "dictionary.h"
-#include "errors.h"
 #include "memtable.h"
 #include "newprojectanswers.h"
 #include "newprojectimporter.h"

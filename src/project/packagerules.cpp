@@ -1,6 +1,6 @@
 #include "packagerules.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "memtable.h"
 #include "rowids.h"
 #include "rowlocate.h"

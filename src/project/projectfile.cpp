@@ -1,7 +1,7 @@
 #include "projectfile.h"
 
 #include "ansicodec.h"
-#include "errors.h"
+#include "base/errors.h"
 #include "memtable.h"
 #include "projectfileformat.h"
 #include "projectview.h"

@@ -1,7 +1,7 @@
 #include "rulesimporter.h"
 
 #include "directoryimport.h"
-#include "errors.h"
+#include "base/errors.h"
 #include "newprojectanswers.h"
 #include "setupdata.h"
 

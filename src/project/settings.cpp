@@ -1,7 +1,7 @@
 #include "settings.h"
 
+#include "base/errors.h"
 #include "dictionary.h"
-#include "errors.h"
 #include "inifile.h"
 #include "platform/folders.h"
 #include "projectfile.h"

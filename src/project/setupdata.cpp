@@ -1,6 +1,6 @@
 #include "setupdata.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "memtable.h"
 #include "projectview.h"
 #include "sizetext.h"

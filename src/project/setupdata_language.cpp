@@ -1,6 +1,6 @@
 #include "ansicodec.h"
+#include "base/errors.h"
 #include "dictionary.h"
-#include "errors.h"
 #include "inifile.h"
 #include "lossyparams.h"
 #include "memtable.h"

@@ -1,6 +1,6 @@
 #include "tablefilter.h"
 
-#include "errors.h"
+#include "base/errors.h"
 
 struct TTableFilter::Node {
     enum Kind { And, Or, Not, Equal, NotEqual } kind = Equal;

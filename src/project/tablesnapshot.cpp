@@ -1,6 +1,6 @@
 #include "tablesnapshot.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "memtable.h"
 #include "snapshotformat.h"
 

@@ -1,6 +1,6 @@
 #include "textconvert.h"
 
-#include "errors.h"
+#include "base/errors.h"
 
 namespace TextConvert {
 

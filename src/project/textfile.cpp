@@ -1,8 +1,8 @@
 #include "textfile.h"
 
 #include "ansicodec.h"
+#include "base/errors.h"
 #include "dictionary.h"
-#include "errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "messages.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
 
 #include <exception>
 

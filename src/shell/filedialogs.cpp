@@ -1,14 +1,15 @@
 #include "filedialogs.h"
 
+#include "gui/guiservices.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 namespace {
 
-FileDialogs::Responder& responder() {
-    static FileDialogs::Responder r;
-    return r;
+FileDialogs::Responder responder() {
+    return GuiServices::current().fileDialogResponder;
 }
 
 QString runFileDialog(QWidget* parent, const QString& title, const QString& filter,
@@ -65,7 +66,7 @@ QString ChooseFolder(QWidget* parent, const QString& title, const QString& start
 }
 
 void SetResponder(Responder r) {
-    responder() = std::move(r);
+    GuiServices::current().fileDialogResponder = std::move(r);
 }
 
 } // namespace FileDialogs

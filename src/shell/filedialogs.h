@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/guiservices.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,10 +25,11 @@ QString ChooseFolder(QWidget* parent, const QString& title, const QString& start
 // "Vexor Project|*.vpr;*.VPR" -> "Vexor Project (*.vpr *.VPR)".
 QString QtFilter(const QString& filter);
 
-enum class Kind { Open, Save, Folder };
+using Kind = GuiServices::FileDialogKind;
 // When set, no dialog is shown: the responder gets the kind and the start text and returns the
-// answer (empty = cancelled). An empty function restores the dialogs.
-using Responder = std::function<QString(Kind kind, const QString& start)>;
+// answer (empty = cancelled). An empty function restores the dialogs. Sets
+// GuiServices::current().fileDialogResponder.
+using Responder = GuiServices::FileDialogResponder;
 void SetResponder(Responder responder);
 
 } // namespace FileDialogs

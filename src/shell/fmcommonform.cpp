@@ -1,7 +1,7 @@
 #include "fmcommonform.h"
 
-#include "project/look/uiclient.h"
-#include "project/look/uimaster.h"
+#include "gui/uiclient.h"
+#include "gui/uimaster.h"
 
 TfmCommonForm::TfmCommonForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fmCommonForm"));

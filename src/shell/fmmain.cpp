@@ -3,8 +3,9 @@
 #include "messages.h"
 #include "recentfiles.h"
 
-#include "project/errors.h"
-#include "project/look/uimaster.h"
+#include "base/errors.h"
+#include "editors/editordialogs.h"
+#include "gui/uimaster.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 #include "tree/setupobject.h"
@@ -38,6 +39,8 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
 
     connect(&m_data, &TSetupData::OnProducNameChange, this, [this] { updateTitle(); });
     m_projectTree = new TProjectTree(m_data, m_treeView, m_listView, this);
+    m_nodeEditors = std::make_unique<EditorDialogs>();
+    m_projectTree->SetNodeEditors(m_nodeEditors.get());
     m_projectTree->SetCommonActions(m_actCut, m_actCopy, m_actDelete);
     // New projects import their source folder through the tree.
     m_importer = std::make_unique<TTreeImporter>(m_data);

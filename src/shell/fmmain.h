@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/uiclient.h"
 #include "platform/setupcomponent.h"
-#include "project/look/uiclient.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class NodeEditors;
 class TProjectTree;
 class TRecentFiles;
 class TTreeImporter;
@@ -135,6 +136,8 @@ private:
     // fmmain_commands.cpp
     void connectCommands();
     void command(const std::function<void()>& fn);
+    // Shows a command's error in an error box over the window (GuardedAction's sink).
+    std::function<void(const QString& message)> errorBox();
     void doNew();
     void doOpen();
     void doTestRun();
@@ -169,6 +172,8 @@ private:
 
     TSetupData& m_data;
     TUIClient* m_client = nullptr;
+    // The property dialogs of the tree's nodes (the editors layer's), installed on the tree.
+    std::unique_ptr<NodeEditors> m_nodeEditors;
     TProjectTree* m_projectTree = nullptr;
     std::unique_ptr<TTreeImporter> m_importer;
     TRecentFiles* m_recentFiles = nullptr;

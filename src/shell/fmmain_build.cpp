@@ -3,16 +3,18 @@
 
 #include "fmmain.h"
 
+#include "gui/guardedaction.h"
+
 #include "filedialogs.h"
 #include "fmcompileoption.h"
 #include "fmcompileprogress.h"
 #include "fmsetupicon.h"
 #include "launcher.h"
 
+#include "base/errors.h"
 #include "build/outputpath.h"
 #include "build/setupcomponentlist.h"
 #include "editors/dialogrunner.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/optionallist.h"
 #include "project/setupdata.h"
@@ -56,8 +58,8 @@ void TfmMain::ListSetupComponents() {
         action->setCheckable(true);
         action->setData(i);
         m_miSetupComponents->addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, i] { command([this, i] { ChooseSetupComponent(i); }); });
+        GuardedAction::connect(
+            action, this, [this, i] { ChooseSetupComponent(i); }, errorBox());
     }
 
     // The project keeps its component while it is registered; otherwise the first one listed.

@@ -2,6 +2,8 @@
 
 #include "fmmain.h"
 
+#include "gui/guardedaction.h"
+
 #include "filedialogs.h"
 #include "fmoptions.h"
 #include "launcher.h"
@@ -9,11 +11,11 @@
 #include "projectsave.h"
 #include "recentfiles.h"
 
+#include "base/errors.h"
 #include "build/outputpath.h"
 #include "editors/dialogrunner.h"
 #include "platform/shell.h"
 #include "project/dictionary.h"
-#include "project/errors.h"
 #include "project/inifile.h"
 #include "project/setupdata.h"
 
@@ -32,9 +34,13 @@ void TfmMain::command(const std::function<void()>& fn) {
     Messages::RunCommand(this, fn);
 }
 
+std::function<void(const QString& message)> TfmMain::errorBox() {
+    return [this](const QString& message) { Messages::ShowError(this, message); };
+}
+
 void TfmMain::connectCommands() {
-    const auto bind = [this](QAction* action, auto fn) {
-        connect(action, &QAction::triggered, this, [this, fn] { command(fn); });
+    const auto bind = [this](QAction* action, std::function<void()> fn) {
+        GuardedAction::connect(action, this, std::move(fn), errorBox());
     };
     bind(m_actNew, [this] {
         if (QuerySaveProject())

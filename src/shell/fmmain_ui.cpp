@@ -2,6 +2,8 @@
 
 #include "fmmain.h"
 
+#include "gui/guardedaction.h"
+
 #include "project/inifile.h"
 #include "project/setupdata.h"
 
@@ -144,7 +146,7 @@ void TfmMain::createMenus() {
     const auto item = [&](const char* name, const char* caption, auto slot) {
         QAction* a = miHelp->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, slot] { command([this, slot] { slot(); }); });
+        GuardedAction::connect(a, this, slot, errorBox());
         return a;
     };
     item("miHomePage", "访问我的主页", [this] { openHomePage(); });

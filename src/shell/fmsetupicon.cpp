@@ -2,9 +2,9 @@
 
 #include "fmsetupiconpicker.h"
 
+#include "base/errors.h"
 #include "build/iconhandler.h"
 #include "editors/dialogrunner.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 
 #include <QBuffer>

@@ -3,8 +3,8 @@
 #include "filedialogs.h"
 #include "messages.h"
 
+#include "base/errors.h"
 #include "build/iconhandler.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 
 #include <QBuffer>

@@ -2,15 +2,16 @@
 
 #include "messages.h"
 
+#include "gui/uimaster.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "project/dmmain.h"
-#include "project/look/uimaster.h"
 #include "project/setupdata.h"
 
 #include <QApplication>
 
-TGuiModule::TGuiModule(const QString& programFolder) {
+TGuiModule::TGuiModule(const QString& programFolder)
+    : m_services(GuiServices::current()), m_installServices(m_services) {
     if (!programFolder.isEmpty())
         PlatformFolders::setProgramFolder(programFolder);
     m_uiMaster = std::make_unique<TUIMaster>();
@@ -30,12 +31,11 @@ TGuiModule::TGuiModule(const QString& programFolder) {
         return data.GetText(key, def);
     };
     PlatformShell::setTextLookup(lookup);
-    Messages::SetTextLookup(lookup);
+    m_services.messageText = lookup;
 }
 
 TGuiModule::~TGuiModule() {
     PlatformShell::setTextLookup({});
-    Messages::SetTextLookup({});
     if (TUIMaster::defaultMaster() == m_uiMaster.get())
         TUIMaster::setDefaultMaster(nullptr);
     m_uiMaster->setSetupData(nullptr);

@@ -1,30 +1,24 @@
 #include "launcher.h"
 
+#include "gui/guiservices.h"
 #include "platform/shell.h"
 
 namespace Launcher {
 
-namespace {
-Responder& responder() {
-    static Responder r;
-    return r;
-}
-} // namespace
-
 void OpenFolder(const QString& path) {
-    if (responder())
-        return responder()(Kind::OpenFolder, path);
+    if (const Responder responder = GuiServices::current().launchResponder)
+        return responder(Kind::OpenFolder, path);
     PlatformShell::openFolder(path);
 }
 
 void RunProgram(const QString& path) {
-    if (responder())
-        return responder()(Kind::RunProgram, path);
+    if (const Responder responder = GuiServices::current().launchResponder)
+        return responder(Kind::RunProgram, path);
     PlatformShell::openFile(path);
 }
 
 void SetResponder(Responder r) {
-    responder() = std::move(r);
+    GuiServices::current().launchResponder = std::move(r);
 }
 
 } // namespace Launcher

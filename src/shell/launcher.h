@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/guiservices.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,10 +15,10 @@ void OpenFolder(const QString& path);
 // Starts the program (a Windows program through wine). Throws EVexorError on failure.
 void RunProgram(const QString& path);
 
-enum class Kind { OpenFolder, RunProgram };
+using Kind = GuiServices::LaunchKind;
 // When set, nothing is started: the responder gets the kind and the path. An empty function
-// restores the real services.
-using Responder = std::function<void(Kind kind, const QString& path)>;
+// restores the real services. Sets GuiServices::current().launchResponder.
+using Responder = GuiServices::LaunchResponder;
 void SetResponder(Responder responder);
 
 } // namespace Launcher

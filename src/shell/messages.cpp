@@ -1,6 +1,8 @@
 #include "messages.h"
 
-#include "project/errors.h"
+#include "base/errors.h"
+#include "gui/guardedaction.h"
+#include "gui/guiservices.h"
 
 #include <QPushButton>
 
@@ -8,25 +10,15 @@
 
 namespace {
 
-Messages::Responder& responder() {
-    static Messages::Responder r;
-    return r;
-}
-
-Messages::TextLookup& textLookup() {
-    static Messages::TextLookup l;
-    return l;
-}
-
 QString text(const QString& key, const QString& def) {
-    return textLookup() ? textLookup()(key, def) : def;
+    return lookupText(GuiServices::current().messageText, key, def);
 }
 
 QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& message,
                                  QMessageBox::StandardButtons buttons,
                                  QMessageBox::StandardButton escape) {
-    if (responder())
-        return responder()(icon, message, buttons);
+    if (const auto responder = GuiServices::current().messageResponder)
+        return responder(icon, message, buttons);
     QMessageBox box(icon, Messages::Title(), message, buttons, parent);
     const struct {
         QMessageBox::StandardButton button;
@@ -73,23 +65,12 @@ void ShowWarning(QWidget* parent, const QString& text) {
 }
 
 bool RunCommand(QWidget* parent, const std::function<void()>& command) {
-    try {
-        command();
-        return true;
-    } catch (const EVexorError& e) {
-        ShowError(parent, e.message());
-    } catch (const std::exception& e) {
-        ShowError(parent, QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    return GuardedAction::run(command,
+                              [parent](const QString& message) { ShowError(parent, message); });
 }
 
 void SetResponder(Responder r) {
-    responder() = std::move(r);
-}
-
-void SetTextLookup(TextLookup lookup) {
-    textLookup() = std::move(lookup);
+    GuiServices::current().messageResponder = std::move(r);
 }
 
 } // namespace Messages

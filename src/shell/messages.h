@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/guiservices.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -29,13 +31,11 @@ void ShowWarning(QWidget* parent, const QString& text);
 bool RunCommand(QWidget* parent, const std::function<void()>& command);
 
 // When set, no box is shown: the responder gets the icon, the text and the buttons and returns
-// the answer (tests). An empty function restores the boxes.
-using Responder = std::function<QMessageBox::StandardButton(
-    QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)>;
+// the answer (tests). An empty function restores the boxes. Sets
+// GuiServices::current().messageResponder (tests may use ScopedService instead).
+using Responder = GuiServices::MessageResponder;
 void SetResponder(Responder responder);
-
-// Dictionary lookup of the button texts (key, default); the program entry installs it.
-using TextLookup = std::function<QString(const QString& key, const QString& def)>;
-void SetTextLookup(TextLookup lookup);
+// The button texts come from GuiServices::current().messageText (the GUI module installs the
+// dictionary's lookup).
 
 } // namespace Messages

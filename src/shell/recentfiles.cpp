@@ -50,7 +50,12 @@ bool TRecentFiles::Remove(const QString& path) {
 void TRecentFiles::rebuildMenu() {
     if (!m_menu)
         return;
-    m_menu->clear();
+    // The old entries go later: the menu is rebuilt from the handler of one of them (opening a
+    // recent file moves it to the top), which must not delete its own entry while it runs.
+    for (QAction* old : m_menu->actions()) {
+        m_menu->removeAction(old);
+        old->deleteLater();
+    }
     for (const QString& path : std::as_const(m_files)) {
         // No object name: the item's caption is the path, never translated.
         QAction* item = m_menu->addAction(Caption(path));

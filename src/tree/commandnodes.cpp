@@ -1,9 +1,10 @@
 #include "commandnodes.h"
 
 #include "clipboardentry.h"
-#include "commonimages.h"
-#include "editors/editors.h"
 #include "foldertreesync.h"
+#include "gui/commonimages.h"
+#include "nodeeditors.h"
+#include "project/folderrules.h"
 #include "nodesupport.h"
 #include "project/commandrules.h"
 #include "project/memtable.h"
@@ -134,12 +135,13 @@ void TsoSubCommands::Paste(QObject* sender) {
 }
 
 int TsoSubCommands::NewCommand() {
-    Editors::TCommandProperties values;
+    TCommandProperties values;
     values.packageId = Id();
     values.allowFolders = false;
     values.targetId = -1;
     values.action = 0;
-    if (!Editors::EditCommand(NodeSupport::dialogParent(*this), SetupData(), values))
+    if (!NodeSupport::editors(*this).editCommand(NodeSupport::dialogParent(*this), SetupData(),
+                                                 values))
         return 0;
     return AppendCommand(values.targetId, values.action, -1, values.url, values.hidden,
                          values.params);
@@ -211,7 +213,7 @@ void TsoCommand::OpenProperties(QObject*) {
     TCommandRules rules(data);
     const int id = Id();
     if (const std::optional<TCommandRow> row = rules.command(id)) {
-        Editors::TCommandProperties values;
+        TCommandProperties values;
         values.packageId = row->packageId;
         values.allowFolders = false;
         values.targetId = row->values.targetId;
@@ -219,7 +221,7 @@ void TsoCommand::OpenProperties(QObject*) {
         values.action = row->values.type;
         values.params = row->values.params;
         values.hidden = row->values.hidden;
-        if (Editors::EditCommand(NodeSupport::dialogParent(*this), data, values)) {
+        if (NodeSupport::editors(*this).editCommand(NodeSupport::dialogParent(*this), data, values)) {
             TCommandValues edited;
             edited.targetId = values.targetId;
             edited.type = values.action;

@@ -1,9 +1,9 @@
 #include "filenodes.h"
 
-#include "editors/bytelimitvalidator.h"
-#include "editors/editors.h"
 #include "foldernodes.h"
 #include "foldertreesync.h"
+#include "gui/bytelimitvalidator.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "project/filerules.h"
 #include "project/folderrules.h"
@@ -57,7 +57,7 @@ void TsoFile::OpenProperties(QObject*) {
     QString caption = GetText(QStringLiteral("PropertyOfFile"), QStringLiteral("<FILE> 属性"));
     caption.replace(QLatin1String("<FILE>"), rules.caption(Id()));
     if (!rules.editFile(Id(), [&] {
-            return Editors::EditFile(NodeSupport::dialogParent(*this), data, caption);
+            return NodeSupport::editors(*this).editFile(NodeSupport::dialogParent(*this), data, caption);
         }))
         return;
 
@@ -147,7 +147,7 @@ void TsoShortCut::OpenProperties(QObject*) {
         NodeSupport::refillSelected(data);
         return;
     }
-    Editors::TShortcutProperties values;
+    TShortcutProperties values;
     values.packageId = row->packageId;
     values.allowFolders = true;
     values.targetId = row->targetId;
@@ -157,7 +157,7 @@ void TsoShortCut::OpenProperties(QObject*) {
     values.params = row->params;
     values.url = row->url;
     const int id = Id();
-    if (Editors::EditShortCut(NodeSupport::dialogParent(*this), data, values)) {
+    if (NodeSupport::editors(*this).editShortCut(NodeSupport::dialogParent(*this), data, values)) {
         TShortcutValues edited;
         edited.targetId = values.targetId;
         edited.iconFileId = values.iconFileId;

@@ -1,7 +1,7 @@
 #include "filetypenodes.h"
 
-#include "commonimages.h"
-#include "filetypeeditors.h"
+#include "gui/commonimages.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "project/filetyperules.h"
 #include "project/setupdata.h"
@@ -31,7 +31,7 @@ private:
     bool m_removed = false;
 };
 
-TFileTypeValues typeValues(const FileTypeEditors::TFileTypeProperties& p) {
+TFileTypeValues typeValues(const TFileTypeProperties& p) {
     TFileTypeValues v;
     v.fileExt = p.fileExt;
     v.typeName = p.typeName;
@@ -40,7 +40,7 @@ TFileTypeValues typeValues(const FileTypeEditors::TFileTypeProperties& p) {
     return v;
 }
 
-TVerbValues verbValues(const FileTypeEditors::TVerbProperties& p) {
+TVerbValues verbValues(const TVerbProperties& p) {
     TVerbValues v;
     v.name = p.name;
     v.caption = p.caption;
@@ -92,16 +92,16 @@ void TsoFileTypes::BuildMenu(QMenu* menu) {
         menu, QStringLiteral("miAddFileType"),
         GetText(QStringLiteral("AddFileType"), QStringLiteral("增加文件类型")),
         [this] { AddFileType(); }, CommonImages::FileType)
-        ->setEnabled(FileTypeEditors::HasFileTypeEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasFileTypeEditor());
 }
 
 int TsoFileTypes::AddFileType() {
     TSetupData& data = SetupData();
-    FileTypeEditors::TFileTypeProperties values;
+    TFileTypeProperties values;
     values.packageId = Id();
     int newId = 0;
     if (data.FileTypes() &&
-        FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values)) {
+        NodeSupport::editors(*this).editFileType(NodeSupport::dialogParent(*this), data, values)) {
         newId = TFileTypeRules(data).addFileType(Id(), typeValues(values));
         if (Node() && !NodeIsListItem()) {
             auto* type = new TsoFileType(data);
@@ -148,13 +148,13 @@ void TsoFileType::OpenProperties(QObject*) {
     const std::optional<TFileTypeValues> row = rules.fileType(id);
     if (!row)
         return;
-    FileTypeEditors::TFileTypeProperties values;
+    TFileTypeProperties values;
     values.packageId = rules.fileTypePackage(id);
     values.fileExt = row->fileExt;
     values.typeName = row->typeName;
     values.iconFileId = row->iconFileId;
     values.iconIndex = row->iconIndex;
-    if (!FileTypeEditors::EditFileType(NodeSupport::dialogParent(*this), data, values) ||
+    if (!NodeSupport::editors(*this).editFileType(NodeSupport::dialogParent(*this), data, values) ||
         !rules.updateFileType(id, typeValues(values)))
         return;
     if (Node() && !NodeIsListItem())
@@ -163,7 +163,7 @@ void TsoFileType::OpenProperties(QObject*) {
     if (TProjectTree* tree = Tree()) {
         TSetupObject* selected = tree->SelectedObject();
         if (selected && selected != this)
-            selected->FillList(tree->ListView());
+            tree->RefillList();
     }
 }
 
@@ -179,11 +179,11 @@ void TsoFileType::BuildMenu(QMenu* menu) {
         menu, QStringLiteral("miAddCommand"),
         GetText(QStringLiteral("AddCommand"), QStringLiteral("增加操作")), [this] { AddCommand(); },
         CommonImages::FileTypeVerb)
-        ->setEnabled(FileTypeEditors::HasVerbEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasVerbEditor());
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
                  [this] { OpenProperties(nullptr); })
-        ->setEnabled(FileTypeEditors::HasFileTypeEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasFileTypeEditor());
 }
 
 void TsoFileType::FillList(QTreeWidget* listView) {
@@ -205,14 +205,14 @@ int TsoFileType::AddCommand() {
         return 0;
     const TVerbValues defaults =
         TFileTypeRules::newVerbValues(GetText(QStringLiteral("Open"), QStringLiteral("打开")));
-    FileTypeEditors::TVerbProperties values;
+    TVerbProperties values;
     values.packageId = rules.fileTypePackage(Id());
     values.name = defaults.name;
     values.caption = defaults.caption;
     values.fileId = defaults.fileId;
     values.param = defaults.param;
     values.isDefault = defaults.isDefault;
-    if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values))
+    if (!NodeSupport::editors(*this).editVerb(NodeSupport::dialogParent(*this), data, values))
         return 0;
     const int newId = rules.addVerb(Id(), verbValues(values));
     RefreshListIfSelected();
@@ -252,14 +252,14 @@ void TsoFileTypeCommand::OpenProperties(QObject*) {
     const std::optional<TVerbValues> row = rules.verb(id);
     if (!row)
         return;
-    FileTypeEditors::TVerbProperties values;
+    TVerbProperties values;
     values.packageId = rules.verbPackage(id);
     values.name = row->name;
     values.caption = row->caption;
     values.fileId = row->fileId;
     values.param = row->param;
     values.isDefault = row->isDefault;
-    if (!FileTypeEditors::EditVerb(NodeSupport::dialogParent(*this), data, values) ||
+    if (!NodeSupport::editors(*this).editVerb(NodeSupport::dialogParent(*this), data, values) ||
         !rules.updateVerb(id, verbValues(values)))
         return;
     TSetupObject::SetCaption(values.name);
@@ -272,5 +272,5 @@ void TsoFileTypeCommand::BuildMenu(QMenu* menu) {
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
                  [this] { OpenProperties(nullptr); })
-        ->setEnabled(FileTypeEditors::HasVerbEditor());
+        ->setEnabled(NodeSupport::editors(*this).hasVerbEditor());
 }

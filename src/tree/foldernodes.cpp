@@ -1,14 +1,16 @@
 #include "foldernodes.h"
 
+#include "base/errors.h"
 #include "build/peexports.h"
 #include "clipboardentry.h"
-#include "commonimages.h"
-#include "editors/bytelimitvalidator.h"
-#include "editors/editors.h"
 #include "filenodes.h"
 #include "foldertreesync.h"
+#include "gui/bytelimitvalidator.h"
+#include "gui/commonimages.h"
+#include "gui/guiservices.h"
+#include "nodeeditors.h"
+#include "nodesupport.h"
 #include "project/directoryimport.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
@@ -47,14 +49,9 @@ bool projectUninstalls(TSetupData& data) {
     }
 }
 
-TsoFolder::FileChooser& fileChooser() {
-    static TsoFolder::FileChooser chooser;
-    return chooser;
-}
-
 QStringList chooseFiles(QWidget* parent) {
-    if (fileChooser())
-        return fileChooser()(parent);
+    if (const TsoFolder::FileChooser chooser = GuiServices::current().fileChooser)
+        return chooser(parent);
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -108,12 +105,10 @@ void TsoFiles::BuildMenu(QMenu* menu) {
     TSoGroup::BuildMenu(menu);
     if (!menu)
         return;
-    const QIcon folderIcon = CommonImages::images().value(CommonImages::Folder);
-    auto* special = new QMenu(
-        GetText(QStringLiteral("AddSpecialFolder"), QStringLiteral("添加特殊文件夹")), menu);
-    special->setObjectName(QStringLiteral("miAddSpecialFolder"));
-    special->setIcon(folderIcon);
-    menu->insertMenu(menu->actions().value(0), special);
+    QMenu* special =
+        AddSubmenu(menu, QStringLiteral("miAddSpecialFolder"),
+                   GetText(QStringLiteral("AddSpecialFolder"), QStringLiteral("添加特殊文件夹")),
+                   CommonImages::Folder, menu->actions().value(0));
     TFolderRules rules(SetupData());
     for (int tag = 1; tag <= SpecialFolderCount; ++tag) {
         QAction* action = AddMenuEntry(
@@ -130,7 +125,8 @@ TsoFolder* TsoFiles::AddSpecialFolder(int tag) {
     QWidget* parent = TreeView() ? TreeView()->window() : nullptr;
     TFolderRules rules(data);
     const int id = rules.addSpecialFolder(Id(), tag, [&] {
-        return Editors::EditFolder(parent, data, data.NamedLists().specialFolderName(sfCustom));
+        return NodeSupport::editors(*this).editFolder(
+            parent, data, data.NamedLists().specialFolderName(sfCustom), false, false);
     });
     if (id == 0 || !Node() || !rules.folderExists(id))
         return nullptr;
@@ -147,10 +143,6 @@ TsoFolder* TsoFiles::AddSpecialFolder(int tag) {
 // --- TsoFolder ---------------------------------------------------------------------------------
 
 TsoFolder::TsoFolder(TSetupData& data, const QString& text) : TSetupObject(data, text) {}
-
-void TsoFolder::SetFileChooser(FileChooser chooser) {
-    fileChooser() = std::move(chooser);
-}
 
 QWidget* TsoFolder::dialogParent() const {
     return TreeView() ? TreeView()->window() : nullptr;
@@ -247,8 +239,8 @@ void TsoFolder::OpenProperties(QObject*) {
     folders.edit();
     bool confirmed = false;
     try {
-        confirmed =
-            Editors::EditFolder(dialogParent(), data, caption, nameReadOnly, optionReadOnly);
+        confirmed = NodeSupport::editors(*this).editFolder(dialogParent(), data, caption,
+                                                           nameReadOnly, optionReadOnly);
     } catch (...) {
         folders.cancel();
         throw;
@@ -271,9 +263,8 @@ void TsoFolder::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
     if (!menu)
         return;
-    auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
-    add->setObjectName(QStringLiteral("miAdd"));
-    menu->addMenu(add);
+    QMenu* add = AddSubmenu(menu, QStringLiteral("miAdd"),
+                            GetText(QStringLiteral("Add"), QStringLiteral("添加")));
     const auto entry = [this](QMenu* m, const char* name, const char* key, const char* def,
                               std::function<void()> handler, int image = -1) {
         AddMenuEntry(m, QString::fromLatin1(name),
@@ -437,8 +428,8 @@ int TsoFolder::AddFiles(const QStringList& paths) {
 }
 
 int TsoFolder::SmartImport() {
-    Editors::TSmartImportOptions options;
-    if (!Editors::SmartImport(dialogParent(), SetupData(), options))
+    TSmartImportOptions options;
+    if (!NodeSupport::editors(*this).smartImport(dialogParent(), SetupData(), options))
         return 0;
     TFolderTreeSync sync(SetupData());
     TFolderRules rules(SetupData(), &sync, &PeExports::registerOnInstall);
@@ -459,13 +450,13 @@ int TsoFolder::NewShortcut() {
     const int packageId = rules.folderPackage(Id());
     if (packageId == 0)
         return 0;
-    Editors::TShortcutProperties values;
+    TShortcutProperties values;
     values.packageId = packageId;
     values.allowFolders = true;
     values.targetId = -1;
     values.iconFileId = -1;
     values.iconIndex = -1;
-    if (!Editors::EditShortCut(dialogParent(), data, values))
+    if (!NodeSupport::editors(*this).editShortCut(dialogParent(), data, values))
         return 0;
     const int id = rules.addShortcut(Id(), values.name, values.targetId, values.iconFileId,
                                      values.iconIndex, values.params, values.url);

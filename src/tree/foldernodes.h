@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/guiservices.h"
 #include "project/folderrules.h"
 #include "setupobject.h"
 
@@ -86,11 +87,9 @@ class TsoFolder : public TSetupObject {
     // A shortcut to the uninstaller. Returns its id.
     int AddUninstallShortcut();
 
-    // The add-files command's chooser: existing files, several at once, hidden files shown.
-    // Returns the chosen paths (empty when cancelled). Replaceable (tests); an empty function
-    // restores the file dialog.
-    using FileChooser = std::function<QStringList(QWidget* parent)>;
-    static void SetFileChooser(FileChooser chooser);
+    // The add-files command's chooser is a file dialog (existing files, several at once, hidden
+    // files shown) unless GuiServices::current().fileChooser answers instead (tests).
+    using FileChooser = GuiServices::FileChooser;
 
     // Attach with the folder's own row values and the subfolders of every folder at hand
     // (one pass over the table for a whole subtree).

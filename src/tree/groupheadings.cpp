@@ -1,6 +1,7 @@
 #include "groupheadings.h"
 
-#include "commonimages.h"
+#include "gui/commonimages.h"
+#include "packagecontents.h"
 #include "project/packagerules.h"
 #include "project/tablefields.h"
 

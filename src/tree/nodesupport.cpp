@@ -1,5 +1,6 @@
 #include "nodesupport.h"
 
+#include "nodeeditors.h"
 #include "projecttree.h"
 
 #include <QTreeWidget>
@@ -11,12 +12,14 @@ QWidget* dialogParent(const TSetupObject& obj) {
     return view ? view->window() : nullptr;
 }
 
+NodeEditors& editors(const TSetupObject& obj) {
+    TProjectTree* tree = obj.Tree();
+    return tree ? tree->Editors() : NodeEditors::none();
+}
+
 void refillSelected(TSetupData& data) {
-    TProjectTree* tree = TProjectTree::of(data);
-    if (!tree)
-        return;
-    if (TSetupObject* selected = tree->SelectedObject())
-        selected->FillList(tree->ListView());
+    if (TProjectTree* tree = TProjectTree::of(data))
+        tree->RefillList();
 }
 
 } // namespace NodeSupport

@@ -1,9 +1,10 @@
 #include "optionalnodes.h"
 
+#include "base/errors.h"
 #include "clipboardentry.h"
-#include "commonimages.h"
+#include "gui/commonimages.h"
+#include "project/folderrules.h"
 #include "nodesupport.h"
-#include "project/errors.h"
 #include "project/memtable.h"
 #include "project/pathtext.h"
 #include "project/rowlocate.h"

@@ -1,9 +1,10 @@
 #include "projectnodes.h"
 
+#include "base/errors.h"
 #include "clipboardentry.h"
-#include "commonimages.h"
-#include "editors/bytelimitvalidator.h"
-#include "editors/editors.h"
+#include "gui/bytelimitvalidator.h"
+#include "gui/commonimages.h"
+#include "nodeeditors.h"
 #include "nodesupport.h"
 #include "packagecontents.h"
 #include "project/memtable.h"
@@ -83,7 +84,7 @@ void TsoProject::OpenProperties(QObject*) {
         GetText(QStringLiteral("PropertyOfProject"), QStringLiteral("<PROJECT> 属性"));
     caption.replace(QStringLiteral("<PROJECT>"), GetCaption());
 
-    Editors::TProjectProperties v;
+    TProjectProperties v;
     v.companyName = data.CompanyName();
     v.productName = data.ProductName();
     v.version = data.Version();
@@ -102,7 +103,8 @@ void TsoProject::OpenProperties(QObject*) {
     v.iconIndex = data.IconIndex();
     v.projectId = data.ProjectId();
 
-    if (!Editors::EditProject(NodeSupport::dialogParent(*this), data, caption, v))
+    if (!NodeSupport::editors(*this).editProject(NodeSupport::dialogParent(*this), data, caption,
+                                                 v))
         return;
     data.SetCompanyName(v.companyName);
     data.SetProductName(v.productName);
@@ -151,13 +153,13 @@ void TsoProject::Initialize(const QString& text) {
 
 void TsoProject::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
-    auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
-    add->setObjectName(QStringLiteral("miAdd"));
+    QMenu* add = AddSubmenu(menu, QStringLiteral("miAdd"),
+                            GetText(QStringLiteral("Add"), QStringLiteral("添加")), -1,
+                            menu->actions().value(0));
     AddMenuEntry(
         add, QStringLiteral("miAddPackage"),
         GetText(QStringLiteral("Package"), QStringLiteral("可选包(&C)")), [this] { AddPackage(); },
         CommonImages::Folder);
-    menu->insertMenu(menu->actions().value(0), add);
 
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
@@ -251,9 +253,8 @@ bool TsoPackage::HasHeading(int tag) const {
 void TsoPackage::BuildMenu(QMenu* menu) {
     TSetupObject::BuildMenu(menu);
 
-    auto* add = new QMenu(GetText(QStringLiteral("Add"), QStringLiteral("添加")), menu);
-    add->setObjectName(QStringLiteral("miAdd"));
-    menu->addMenu(add);
+    QMenu* add = AddSubmenu(menu, QStringLiteral("miAdd"),
+                            GetText(QStringLiteral("Add"), QStringLiteral("添加")));
     menu->addSeparator();
 
     AddMenuEntry(
@@ -315,8 +316,9 @@ int TsoPackage::NewPackage(TSetupData& data, int parentId, QTreeWidgetItem* pare
     TProjectTree* tree = TProjectTree::of(data);
     QWidget* parent = tree && tree->TreeView() ? tree->TreeView()->window() : nullptr;
     TPackageRules rules(data);
+    NodeEditors& editors = tree ? tree->Editors() : NodeEditors::none();
     const int id = rules.addPackage(parentId, [&] {
-        return Editors::EditPackage(
+        return editors.editPackage(
             parent, data, packageDialogCaption(data, data.Packages()->asString(TableField::Name)));
     });
     if (id == 0)
@@ -355,7 +357,7 @@ void TsoPackage::OpenProperties(QObject*) {
     TSetupData& data = SetupData();
     TPackageRules rules(data);
     if (!rules.editPackage(Id(), [&] {
-            return Editors::EditPackage(
+            return NodeSupport::editors(*this).editPackage(
                 NodeSupport::dialogParent(*this), data,
                 packageDialogCaption(data, data.Packages()->asString(TableField::Name)));
         }))

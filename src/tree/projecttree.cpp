@@ -1,10 +1,12 @@
 #include "projecttree.h"
 
+#include "base/errors.h"
 #include "clipboardentry.h"
-#include "commonimages.h"
-#include "editors/bytelimitvalidator.h"
+#include "gui/bytelimitvalidator.h"
+#include "gui/commonimages.h"
+#include "gui/guardedaction.h"
+#include "nodeeditors.h"
 #include "optionalnodes.h"
-#include "project/errors.h"
 #include "project/setupdata.h"
 #include "projectnodes.h"
 #include "setupobject.h"
@@ -130,6 +132,10 @@ TProjectTree::~TProjectTree() {
             view->setProperty(kTreeProperty, QVariant());
     if (m_data.View() == this)
         m_data.SetView(nullptr);
+}
+
+NodeEditors& TProjectTree::Editors() const {
+    return m_nodeEditors ? *m_nodeEditors : NodeEditors::none();
 }
 
 TProjectTree* TProjectTree::of(const TSetupData& data) {
@@ -307,7 +313,8 @@ QString TProjectTree::PasteText() const {
     return m_data.GetText(QStringLiteral("Paste"), QStringLiteral("粘贴(&P)"));
 }
 
-QMenu* TProjectTree::CreateContextMenu(Side side, const QPoint& pos, QWidget* parent) {
+std::unique_ptr<QMenu> TProjectTree::CreateContextMenu(Side side, const QPoint& pos,
+                                                       QWidget* parent) {
     TSetupObject* obj = nullptr;
     bool anySelected = false;
     if (side == Side::Tree) {
@@ -382,7 +389,7 @@ QMenu* TProjectTree::CreateContextMenu(Side side, const QPoint& pos, QWidget* pa
     paste->setEnabled(obj->HasOption(SoOption::Paste) && obj->CanPaste());
     connect(paste, &QAction::triggered, this,
             [this, obj] { guarded([&] { obj->Paste(nullptr); }); });
-    return owned.release();
+    return owned;
 }
 
 void TProjectTree::showContextMenu(Side side, const QPoint& pos) {
@@ -400,7 +407,7 @@ void TProjectTree::showContextMenu(Side side, const QPoint& pos) {
                     a->setEnabled(true);
         }
     } cleanup{this};
-    std::unique_ptr<QMenu> menu(CreateContextMenu(side, pos));
+    const std::unique_ptr<QMenu> menu = CreateContextMenu(side, pos);
     if (menu)
         menu->exec(view->viewport()->mapToGlobal(pos));
 }
@@ -697,18 +704,30 @@ bool TProjectTree::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void TProjectTree::guarded(const std::function<void()>& action) {
-    QString message;
-    try {
-        action();
-        return;
-    } catch (const EVexorError& e) {
-        message = e.message();
-    } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what());
+void TProjectTree::RunHandler(const std::function<void()>& action) {
+    const GuardedAction::ErrorSink show =
+        ErrorDisplay ? GuardedAction::ErrorSink([this](const QString& m) { ErrorDisplay(m); })
+                     : GuardedAction::ErrorSink();
+    ++m_handlerDepth;
+    GuardedAction::run(action, show);
+    --m_handlerDepth;
+    if (m_handlerDepth == 0 && m_refillPending) {
+        m_refillPending = false;
+        GuardedAction::run([this] { refillListNow(); }, show);
     }
-    if (ErrorDisplay)
-        ErrorDisplay(message);
+}
+
+void TProjectTree::RefillList() {
+    if (m_handlerDepth > 0) {
+        m_refillPending = true;
+        return;
+    }
+    refillListNow();
+}
+
+void TProjectTree::refillListNow() {
+    if (TSetupObject* selected = SelectedObject())
+        selected->FillList(m_listView);
 }
 
 // --- Shared list items -------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
+class NodeEditors;
 class QMenu;
 class TSetupData;
 class TSetupObject;
@@ -98,8 +100,9 @@ public:
     void SetCommonActions(QAction* cut, QAction* copy, QAction* del);
     // The menu for a right click at `pos` (viewport coordinates) of one side: the node's own
     // entries, a separator when not empty, the common actions and the paste entry. Null when no
-    // menu is shown (the up-one-level row). The caller owns the menu.
-    QMenu* CreateContextMenu(Side side, const QPoint& pos, QWidget* parent = nullptr);
+    // menu is shown (the up-one-level row).
+    std::unique_ptr<QMenu> CreateContextMenu(Side side, const QPoint& pos,
+                                             QWidget* parent = nullptr);
     // The paste entry's text (key Paste).
     QString PasteText() const;
 
@@ -137,6 +140,21 @@ public:
     // heading's classes install this.
     std::function<void(TSetupObject* dragged, TSetupObject* target)> ReorderCommands;
 
+    // The property dialogs of the nodes (installed by the main window, fakes in tests; not
+    // owned). Without one, NodeEditors::none(): no dialog opens and every edit reports Cancel.
+    void SetNodeEditors(NodeEditors* editors) { m_nodeEditors = editors; }
+    NodeEditors& Editors() const;
+
+    // --- Handlers ----------------------------------------------------------------------------
+    // Runs a handler of a widget signal or menu entry: an error (EVexorError or any standard
+    // exception) is shown through ErrorDisplay (logged without one), never thrown into Qt. List
+    // refills asked for while it runs (RefillList) happen once it has returned, so that a
+    // handler never frees its own object while running. Handlers nest.
+    void RunHandler(const std::function<void()>& action);
+    // Fills the list again from the selected tree node: at once outside a handler, else when
+    // the outermost handler has returned.
+    void RefillList();
+
     // --- For node objects --------------------------------------------------------------------
     // A list item that shows (does not own) `obj`; it is removed when `obj` is destroyed.
     void RegisterSharedListItem(TSetupObject* obj, QTreeWidgetItem* item);
@@ -153,9 +171,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs a handler of a widget signal: an error (EVexorError or any standard exception) is
-    // shown, never thrown into Qt.
-    void guarded(const std::function<void()>& action);
+    void guarded(const std::function<void()>& action) { RunHandler(action); }
+    void refillListNow();
     void onCurrentChanged(QTreeWidgetItem* current);
     void showContextMenu(Side side, const QPoint& pos);
     void clipboardFrom(Side side, int operation);
@@ -177,4 +194,7 @@ private:
     QPointer<QAction> m_actCut;
     QPointer<QAction> m_actCopy;
     QPointer<QAction> m_actDelete;
+    NodeEditors* m_nodeEditors = nullptr;
+    int m_handlerDepth = 0;
+    bool m_refillPending = false;
 };

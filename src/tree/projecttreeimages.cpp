@@ -1,7 +1,7 @@
 #include "projecttree.h"
 
 #include "build/iconhandler.h"
-#include "commonimages.h"
+#include "gui/commonimages.h"
 #include "platform/shell.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"

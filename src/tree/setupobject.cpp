@@ -1,7 +1,8 @@
 #include "setupobject.h"
 
-#include "commonimages.h"
-#include "project/errors.h"
+#include "base/errors.h"
+#include "gui/commonimages.h"
+#include "gui/guardedaction.h"
 #include "project/setupdata.h"
 #include "projecttree.h"
 
@@ -66,18 +67,9 @@ void TSoItem::refreshIcon() {
     const int normal = imageIndex();
     const int selected = selectedIndex();
     const auto at = [&images](int i) { return i >= 0 && i < images.size() ? images[i] : QIcon(); };
-    QIcon icon = at(normal);
-    if (selected != normal && !icon.isNull()) {
-        // Selected state shows the selected image.
-        const QIcon sel = at(selected);
-        QIcon combined;
-        for (const QSize& s : icon.availableSizes()) {
-            combined.addPixmap(icon.pixmap(s), QIcon::Normal);
-            combined.addPixmap(sel.isNull() ? icon.pixmap(s) : sel.pixmap(s), QIcon::Selected);
-        }
-        icon = combined;
-    }
-    setIcon(0, icon);
+    // Selected state shows the selected image.
+    setIcon(0,
+            selected != normal ? CommonImages::withSelected(at(normal), at(selected)) : at(normal));
 }
 
 // --- TSetupObject ------------------------------------------------------------------------------
@@ -291,36 +283,34 @@ void TSetupObject::RunGuarded(const std::function<void()>& action) const {
 }
 
 void TSetupObject::RunGuarded(TSetupData& data, const std::function<void()>& action) {
-    QString message;
-    try {
-        action();
-        return;
-    } catch (const EVexorError& e) {
-        message = e.message();
-    } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what());
-    }
     TProjectTree* tree = TProjectTree::of(data);
-    if (tree && tree->ErrorDisplay)
-        tree->ErrorDisplay(message);
-    else
-        qWarning("%s", qPrintable(message));
+    if (tree) {
+        tree->RunHandler(action);
+        return;
+    }
+    GuardedAction::run(action, {});
 }
 
 QAction* TSetupObject::AddMenuEntry(QMenu* menu, const QString& objectName, const QString& text,
                                     const std::function<void()>& action, int image) const {
-    if (!menu)
-        return nullptr;
-    QAction* entry = image >= 0 ? menu->addAction(CommonImages::images().value(image), text)
-                                : menu->addAction(text);
-    entry->setObjectName(objectName);
-    QObject::connect(entry, &QAction::triggered, entry,
-                     [data = &m_setupData, action] { RunGuarded(*data, action); });
-    return entry;
+    return GuardedAction::addEntry(
+        menu, objectName, text, [data = &m_setupData, action] { RunGuarded(*data, action); },
+        // RunGuarded shows the errors itself.
+        {}, image >= 0 ? CommonImages::images().value(image) : QIcon());
+}
+
+QMenu* TSetupObject::AddSubmenu(QMenu* menu, const QString& objectName, const QString& text,
+                                int image, QAction* before) {
+    return GuardedAction::addSubmenu(
+        menu, objectName, text, image >= 0 ? CommonImages::images().value(image) : QIcon(), before);
 }
 
 void TSetupObject::RefreshListIfSelected() {
-    if (NodeIsSelected())
+    if (!NodeIsSelected())
+        return;
+    if (TProjectTree* tree = Tree())
+        tree->RefillList();
+    else
         FillList(ListView());
 }
 

@@ -145,7 +145,7 @@ private:
 // Menus: BuildMenu calls the base (clears the menu), then adds QActions whose triggered signal
 // is connected to this object's operations (e.g. [this] { OpenProperties(nullptr); }); the
 // menu lives only while it is shown, the object outlives it.
-// Rename refusal: SetCaption throws EVexorError (src/project/errors.h) with the message before
+// Rename refusal: SetCaption throws EVexorError (src/base/errors.h) with the message before
 // writing the row; the tree puts the old caption back.
 class TSetupObject {
 public:
@@ -235,8 +235,10 @@ public:
     void RefreshListIfSelected();
     // Runs a user command (a menu entry's handler): an error it throws (EVexorError or any
     // standard exception) is shown through the document tree's ErrorDisplay instead of leaving
-    // the event loop. The static form touches no node object once the command has run, so the
-    // command may free the object that started it (a list refill frees list-only objects).
+    // the event loop. A list refill the command asks for (RefreshListIfSelected,
+    // NodeSupport::refillSelected) runs after the command has returned, so that the command
+    // never frees its own object while running (a refill frees list-only objects); the static
+    // form touches no node object afterwards.
     void RunGuarded(const std::function<void()>& action) const;
     static void RunGuarded(TSetupData& data, const std::function<void()>& action);
     // Adds an entry named `objectName` to `menu` (the node's menu or one of its submenus) whose
@@ -244,6 +246,10 @@ public:
     // index of the common images (-1: no icon). Every entry of a node's menu is made by it.
     QAction* AddMenuEntry(QMenu* menu, const QString& objectName, const QString& text,
                           const std::function<void()>& action, int image = -1) const;
+    // Adds a submenu named `objectName` to `menu` (owned by it) before `before` (null: at the
+    // end), with common image `image` (-1: none).
+    static QMenu* AddSubmenu(QMenu* menu, const QString& objectName, const QString& text,
+                             int image = -1, QAction* before = nullptr);
     // The standard "OBJECT_TYPE=<type>;ID=<id>" text of this object.
     QString StandardClipboardEntry() const;
 

@@ -51,6 +51,9 @@ constexpr int CommandRegister = 34;
 
 // The list, built once a QApplication exists.
 const QList<QIcon>& images();
+// `normal`, showing `selected` in the selected state (each size of `normal`); `normal` itself
+// when it is null or the two are the same image.
+QIcon withSelected(const QIcon& normal, const QIcon& selected);
 // Image of a command by its type (0 open, 1 execute, 2 delete, 3 register, 4 text; else 17).
 int commandImage(int commandType);
 

@@ -272,6 +272,18 @@ const QList<QIcon>& images() {
     return cache;
 }
 
+QIcon withSelected(const QIcon& normal, const QIcon& selected) {
+    if (normal.isNull() || normal.cacheKey() == selected.cacheKey())
+        return normal;
+    QIcon combined;
+    for (const QSize& s : normal.availableSizes()) {
+        combined.addPixmap(normal.pixmap(s), QIcon::Normal);
+        combined.addPixmap(selected.isNull() ? normal.pixmap(s) : selected.pixmap(s),
+                           QIcon::Selected);
+    }
+    return combined;
+}
+
 int commandImage(int commandType) {
     switch (commandType) {
     case 1:

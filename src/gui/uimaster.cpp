@@ -1,18 +1,15 @@
 #include "uimaster.h"
 
+#include "guiservices.h"
 #include "uiclient.h"
 #include "uilook.h"
 
-#include "../dictionary.h"
-#include "../setupdata.h"
+#include "project/dictionary.h"
+#include "project/setupdata.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
-
-namespace {
-TUIMaster* g_defaultMaster = nullptr;
-} // namespace
 
 TUIMaster::TUIMaster(QObject* parent) : QObject(parent), m_color(buttonFace()) {
     setObjectName(QStringLiteral("UIMaster"));
@@ -22,19 +19,19 @@ TUIMaster::TUIMaster(QObject* parent) : QObject(parent), m_color(buttonFace()) {
 }
 
 TUIMaster::~TUIMaster() {
-    if (g_defaultMaster == this)
-        g_defaultMaster = nullptr;
+    if (GuiServices::current().uiMaster == this)
+        GuiServices::current().uiMaster = nullptr;
     for (TUIClient* client : std::as_const(m_clients))
         client->masterDestroyed();
     m_clients.clear();
 }
 
 TUIMaster* TUIMaster::defaultMaster() {
-    return g_defaultMaster;
+    return GuiServices::current().uiMaster;
 }
 
 void TUIMaster::setDefaultMaster(TUIMaster* master) {
-    g_defaultMaster = master;
+    GuiServices::current().uiMaster = master;
 }
 
 QColor TUIMaster::buttonFace() {
@@ -55,7 +52,9 @@ void TUIMaster::setColor(const QColor& color) {
     applyAll();
 }
 
-TSetupData* TUIMaster::setupData() const { return m_setupData.data(); }
+TSetupData* TUIMaster::setupData() const {
+    return m_setupData.data();
+}
 
 void TUIMaster::setSetupData(TSetupData* data) {
     if (m_dictionaryConnection)

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget> // complete for the OnLoaded signal's meta type
 
-class QWidget;
 class TSetupData;
 class TUIClient;
 
@@ -25,8 +25,8 @@ public:
     explicit TUIMaster(QObject* parent = nullptr);
     ~TUIMaster() override;
 
-    // The process-wide master that forms bind to when they are created (may be null: forms are
-    // then neither styled nor translated). The program entry and tests set it.
+    // The master that forms bind to when they are created (may be null: forms are then neither
+    // styled nor translated): GuiServices::current().uiMaster. The GUI module and tests set it.
     static TUIMaster* defaultMaster();
     static void setDefaultMaster(TUIMaster* master);
 

@@ -1,0 +1,33 @@
+#include "editordialogs.h"
+
+#include "editors.h"
+
+bool EditorDialogs::editPackage(QWidget* parent, TSetupData& data, const QString& caption) {
+    return Editors::EditPackage(parent, data, caption);
+}
+
+bool EditorDialogs::editFolder(QWidget* parent, TSetupData& data, const QString& caption,
+                               bool nameReadOnly, bool optionReadOnly) {
+    return Editors::EditFolder(parent, data, caption, nameReadOnly, optionReadOnly);
+}
+
+bool EditorDialogs::editFile(QWidget* parent, TSetupData& data, const QString& caption) {
+    return Editors::EditFile(parent, data, caption);
+}
+
+bool EditorDialogs::editProject(QWidget* parent, TSetupData& data, const QString& caption,
+                                TProjectProperties& values) {
+    return Editors::EditProject(parent, data, caption, values);
+}
+
+bool EditorDialogs::editShortCut(QWidget* parent, TSetupData& data, TShortcutProperties& values) {
+    return Editors::EditShortCut(parent, data, values);
+}
+
+bool EditorDialogs::editCommand(QWidget* parent, TSetupData& data, TCommandProperties& values) {
+    return Editors::EditCommand(parent, data, values);
+}
+
+bool EditorDialogs::smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) {
+    return Editors::SmartImport(parent, data, options);
+}

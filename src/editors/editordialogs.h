@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tree/nodeeditors.h"
+
+// The property dialogs of this layer behind the tree's NodeEditors interface. The main window
+// installs one on its project tree. File types and verbs have no dialog yet: their entries stay
+// disabled.
+class EditorDialogs final : public NodeEditors {
+public:
+    bool editPackage(QWidget* parent, TSetupData& data, const QString& caption) override;
+    bool editFolder(QWidget* parent, TSetupData& data, const QString& caption, bool nameReadOnly,
+                    bool optionReadOnly) override;
+    bool editFile(QWidget* parent, TSetupData& data, const QString& caption) override;
+    bool editProject(QWidget* parent, TSetupData& data, const QString& caption,
+                     TProjectProperties& values) override;
+    bool editShortCut(QWidget* parent, TSetupData& data, TShortcutProperties& values) override;
+    bool editCommand(QWidget* parent, TSetupData& data, TCommandProperties& values) override;
+    bool smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) override;
+    bool hasFileTypeEditor() const override { return false; }
+    bool editFileType(QWidget*, TSetupData&, TFileTypeProperties&) override { return false; }
+    bool hasVerbEditor() const override { return false; }
+    bool editVerb(QWidget*, TSetupData&, TVerbProperties&) override { return false; }
+};
