@@ -211,11 +211,10 @@ void TfmProject::SetIconIndex(int index) {
 void TfmProject::refreshPreview() {
     if (m_iconTarget < 0 || m_iconIndex < 0)
         return;
-    TMemTable* files = SetupData().Files();
-    files->setFiltered(false);
-    if (!files->locate(QStringLiteral("id"), m_iconTarget))
+    const TRowRef file = SetupData().Files()->rowById(m_iconTarget);
+    if (!file)
         return;
-    const QString fileName = files->asString(QStringLiteral("file_name"));
+    const QString fileName = file.asString(QStringLiteral("file_name"));
     if (TIconHandler::iconCount(fileName) > m_iconIndex)
         m_imgIcon->setPixmap(TIconHandler::iconFromFile(fileName, m_iconIndex).pixmap(32, 32));
 }

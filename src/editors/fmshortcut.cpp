@@ -105,23 +105,22 @@ void TfmShortCut::targetChanged() {
 }
 
 void TfmShortCut::refreshPreview() {
-    TMemTable* files = SetupData().Files();
-    TMemTable* folders = SetupData().Folders();
-    files->setFiltered(false);
-    folders->setFiltered(false);
+    const TMemTable* files = SetupData().Files();
+    const TMemTable* folders = SetupData().Folders();
     if (m_iconFileId < 0 || m_iconIndex < 0) {
         const int target = m_picker->GetTarget();
         QIcon icon;
-        if (target >= 0 && folders->locate(QStringLiteral("id"), target))
+        if (target >= 0 && folders->rowById(target))
             icon = m_imageList.value(0);
-        else if (target >= 0 && files->locate(QStringLiteral("id"), target))
-            icon = PlatformShell::fileTypeIcon(files->asString(QStringLiteral("file_name")));
+        else if (const TRowRef file = target >= 0 ? files->rowById(target) : TRowRef())
+            icon = PlatformShell::fileTypeIcon(file.asString(QStringLiteral("file_name")));
         m_imgIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
         return;
     }
-    if (!files->locate(QStringLiteral("id"), m_iconFileId))
+    const TRowRef iconFile = files->rowById(m_iconFileId);
+    if (!iconFile)
         return;
-    const QString fileName = files->asString(QStringLiteral("file_name"));
+    const QString fileName = iconFile.asString(QStringLiteral("file_name"));
     if (TIconHandler::iconCount(fileName) > m_iconIndex)
         m_imgIcon->setPixmap(TIconHandler::iconFromFile(fileName, m_iconIndex).pixmap(32, 32));
 }

@@ -3,8 +3,8 @@
 #include "editorimages.h"
 
 #include "gui/bytelimitvalidator.h"
-#include "project/memtable.h"
 #include "project/folderrules.h"
+#include "project/memtable.h"
 #include "project/pathtext.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
@@ -114,9 +114,7 @@ void TFrameFilePicker::fillPositions() {
     m_tree->clear();
     if (!m_data)
         return;
-    TMemTable* packages = m_data->Packages();
-    packages->setFiltered(false);
-    if (!packages->locate(QStringLiteral("id"), m_packageId))
+    if (!m_data->Packages()->rowById(m_packageId))
         return;
 
     // The files heading with the package's folders below it.
@@ -157,31 +155,25 @@ void TFrameFilePicker::fillTargets() {
             return;
         const int folderId = idOf(m_position);
         if (m_allowFolders) {
-            TMemTable* folders = m_data->Folders();
-            folders->setFilter(QStringLiteral("Parent_id=%1").arg(folderId));
-            folders->setFiltered(true);
-            for (folders->first(); !folders->eof(); folders->next())
+            for (const TRowRef& folder :
+                 m_data->Folders()->rowsWhere(QStringLiteral("Parent_id"), folderId))
                 m_comboTarget->addItem(QLatin1Char('[') +
-                                           folders->asString(QStringLiteral("DisplayName")) +
+                                           folder.asString(QStringLiteral("DisplayName")) +
                                            QLatin1Char(']'),
-                                       folders->asInteger(QStringLiteral("id")));
-            folders->setFiltered(false);
+                                       folder.asInteger(QStringLiteral("id")));
         }
-        TMemTable* files = m_data->Files();
         const QString wanted = m_extensions.toUpper();
-        files->setFilter(QStringLiteral("folder_id=%1").arg(folderId));
-        files->setFiltered(true);
-        for (files->first(); !files->eof(); files->next()) {
-            const QString path = files->asString(QStringLiteral("file_name"));
+        for (const TRowRef& file :
+             m_data->Files()->rowsWhere(QStringLiteral("folder_id"), folderId)) {
+            const QString path = file.asString(QStringLiteral("file_name"));
             if (!wanted.isEmpty()) {
                 const QString ext = extensionOf(path).toUpper();
                 if (ext.isEmpty() || !wanted.contains(ext))
                     continue;
             }
             m_comboTarget->addItem(PathText::fileNameOf(path),
-                                   files->asInteger(QStringLiteral("id")));
+                                   file.asInteger(QStringLiteral("id")));
         }
-        files->setFiltered(false);
         m_comboTarget->setCurrentIndex(-1);
         return;
     }
@@ -223,15 +215,11 @@ void TFrameFilePicker::SetTarget(int id) {
         int positionId = 0;
         bool found = false;
         if (m_data) {
-            TMemTable* files = m_data->Files();
-            TMemTable* folders = m_data->Folders();
-            files->setFiltered(false);
-            folders->setFiltered(false);
-            if (files->locate(QStringLiteral("id"), id)) {
-                positionId = files->asInteger(QStringLiteral("folder_id"));
+            if (const TRowRef file = m_data->Files()->rowById(id)) {
+                positionId = file.asInteger(QStringLiteral("folder_id"));
                 found = true;
-            } else if (folders->locate(QStringLiteral("id"), id)) {
-                positionId = folders->asInteger(QStringLiteral("Parent_id"));
+            } else if (const TRowRef folder = m_data->Folders()->rowById(id)) {
+                positionId = folder.asInteger(QStringLiteral("Parent_id"));
                 found = true;
             }
         }

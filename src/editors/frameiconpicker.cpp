@@ -35,11 +35,10 @@ void TFrameIconPicker::rebuildIcons() {
     const int target = GetTarget();
     if (target < 0 || !SetupData())
         return;
-    TMemTable* files = SetupData()->Files();
-    files->setFiltered(false);
-    if (!files->locate(QStringLiteral("id"), target))
+    const TRowRef file = SetupData()->Files()->rowById(target);
+    if (!file)
         return;
-    const QString fileName = files->asString(QStringLiteral("file_name"));
+    const QString fileName = file.asString(QStringLiteral("file_name"));
     if (fileName.isEmpty())
         return;
     m_images.clear();
