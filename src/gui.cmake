@@ -6,43 +6,89 @@
 #   vexor_editors  src/editors  dialog base, pickers, property dialogs, the NodeEditors
 #                               implementation (links the tree, never the other way)
 #   vexor_shell    src/shell    main window, options, build windows, GUI module (links both)
-macro(vexor_gui_library name dir)
-    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
-                                     ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
-    if(_src)
-        add_library(${name} STATIC ${_src})
-        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    endif()
+macro(vexor_gui_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endmacro()
 
-vexor_gui_library(vexor_gui gui)
-if(TARGET vexor_gui)
-    target_link_libraries(vexor_gui PUBLIC vexor_project vexor_platform vexor_base Qt6::Widgets)
-endif()
+set(vexor_gui_sources
+    gui/bytelimitvalidator.cpp gui/bytelimitvalidator.h
+    gui/commonimages.cpp gui/commonimages.h
+    gui/guardedaction.cpp gui/guardedaction.h
+    gui/guiservices.cpp gui/guiservices.h
+    gui/uiclient.cpp gui/uiclient.h
+    gui/uilook.cpp gui/uilook.h
+    gui/uimaster.cpp gui/uimaster.h)
+vexor_gui_library(vexor_gui ${vexor_gui_sources})
+target_link_libraries(vexor_gui PUBLIC vexor_project vexor_platform vexor_base Qt6::Widgets)
 
-vexor_gui_library(vexor_tree tree)
-if(TARGET vexor_tree)
-    target_link_libraries(vexor_tree PUBLIC vexor_gui vexor_build vexor_project vexor_platform
-                                            Qt6::Widgets)
-endif()
+set(vexor_tree_sources
+    tree/clipboardentry.cpp tree/clipboardentry.h
+    tree/commandnodes.cpp tree/commandnodes.h
+    tree/filenodes.cpp tree/filenodes.h
+    tree/filetypenodes.cpp tree/filetypenodes.h
+    tree/foldernodes.cpp tree/foldernodes.h
+    tree/foldertreesync.cpp tree/foldertreesync.h
+    tree/groupheadings.cpp tree/groupheadings.h
+    tree/nodeclasses.cpp
+    tree/nodeeditors.cpp tree/nodeeditors.h
+    tree/nodesupport.cpp tree/nodesupport.h
+    tree/optionalnodes.cpp tree/optionalnodes.h
+    tree/packagecontents.cpp tree/packagecontents.h
+    tree/projectnodes.cpp tree/projectnodes.h
+    tree/projecttree.cpp tree/projecttree.h
+    tree/projecttreeimages.cpp
+    tree/setupobject.cpp tree/setupobject.h
+    tree/treeimporter.cpp tree/treeimporter.h)
+vexor_gui_library(vexor_tree ${vexor_tree_sources})
+target_link_libraries(vexor_tree PUBLIC vexor_gui vexor_build vexor_project vexor_platform
+                                        Qt6::Widgets)
 
-vexor_gui_library(vexor_editors editors)
-if(TARGET vexor_editors)
-    target_link_libraries(vexor_editors PUBLIC vexor_tree vexor_gui vexor_build vexor_project
-                                               vexor_platform Qt6::Widgets)
-endif()
+set(vexor_editors_sources
+    editors/basicdialog.cpp editors/basicdialog.h
+    editors/datasource.cpp editors/datasource.h
+    editors/dialogrunner.cpp editors/dialogrunner.h
+    editors/editordialogs.cpp editors/editordialogs.h
+    editors/editorimages.cpp editors/editorimages.h
+    editors/editors.cpp editors/editors.h
+    editors/fmcommand.cpp editors/fmcommand.h
+    editors/fmfile.cpp editors/fmfile.h
+    editors/fmfolder.cpp editors/fmfolder.h
+    editors/fmiconpicker.cpp editors/fmiconpicker.h
+    editors/fmpackage.cpp editors/fmpackage.h
+    editors/fmproject.cpp editors/fmproject.h
+    editors/fmshortcut.cpp editors/fmshortcut.h
+    editors/fmsmartimport.cpp editors/fmsmartimport.h
+    editors/framebasic.cpp editors/framebasic.h
+    editors/framefilepicker.cpp editors/framefilepicker.h
+    editors/frameiconpicker.cpp editors/frameiconpicker.h
+    editors/iconcombobox.cpp editors/iconcombobox.h)
+vexor_gui_library(vexor_editors ${vexor_editors_sources})
+target_link_libraries(vexor_editors PUBLIC vexor_tree vexor_gui vexor_build vexor_project
+                                           vexor_platform Qt6::Widgets)
 
-file(GLOB _shell_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp
-                                       ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.h)
-list(FILTER _shell_src EXCLUDE REGEX ".*/shell/main\\.cpp$")
-if(_shell_src AND TARGET vexor_editors)
-    add_library(vexor_shell STATIC ${_shell_src})
-    target_include_directories(vexor_shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(vexor_shell PUBLIC vexor_editors vexor_tree vexor_gui Qt6::Widgets
-                                             Qt6::Network)
-endif()
+set(vexor_shell_sources
+    shell/application.cpp shell/application.h
+    shell/compiletread.cpp shell/compiletread.h
+    shell/filedialogs.cpp shell/filedialogs.h
+    shell/fmcommonform.cpp shell/fmcommonform.h
+    shell/fmcompileoption.cpp shell/fmcompileoption.h
+    shell/fmcompileprogress.cpp shell/fmcompileprogress.h
+    shell/fmmain.cpp shell/fmmain.h
+    shell/fmmain_build.cpp
+    shell/fmmain_commands.cpp
+    shell/fmmain_ui.cpp
+    shell/fmoptions.cpp shell/fmoptions.h
+    shell/fmsetupicon.cpp shell/fmsetupicon.h
+    shell/fmsetupiconpicker.cpp shell/fmsetupiconpicker.h
+    shell/guimodule.cpp shell/guimodule.h
+    shell/launcher.cpp shell/launcher.h
+    shell/messages.cpp shell/messages.h
+    shell/projectsave.cpp shell/projectsave.h
+    shell/recentfiles.cpp shell/recentfiles.h)
+vexor_gui_library(vexor_shell ${vexor_shell_sources})
+target_link_libraries(vexor_shell PUBLIC vexor_editors vexor_tree vexor_gui Qt6::Widgets
+                                         Qt6::Network)
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/shell/main.cpp AND TARGET vexor_shell)
-    add_executable(vexor ${CMAKE_CURRENT_SOURCE_DIR}/shell/main.cpp)
-    target_link_libraries(vexor PRIVATE vexor_shell)
-endif()
+add_executable(vexor shell/main.cpp)
+target_link_libraries(vexor PRIVATE vexor_shell)

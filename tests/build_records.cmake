@@ -4,9 +4,5 @@ vexor_add_test(NAME tst_registryrecords SOURCES tst_registryrecords.cpp recordsf
 vexor_add_test(NAME tst_commandrecords SOURCES tst_commandrecords.cpp recordsfixture.h
     buildtestutil.h buildprojectfixture.h LIBS vexor_build)
 # A whole build read back by the setup runtime's container reader.
-include(${CMAKE_SOURCE_DIR}/components/default/reader/sources.cmake)
-if(NOT TARGET vexor_setupreader)
-    vexor_add_setup_reader(vexor_setupreader)
-endif()
 vexor_add_test(NAME tst_recordgroups SOURCES tst_recordgroups.cpp recordsfixture.h
     buildtestutil.h buildprojectfixture.h testpe.h LIBS vexor_setupreader vexor_build)

@@ -1,4 +1,2 @@
 # Command nodes of the project tree: the commands heading, its stages and the commands.
-if(TARGET vexor_gui)
-    vexor_add_test(NAME tst_commandnodes SOURCES tst_commandnodes.cpp LIBS vexor_tree)
-endif()
+vexor_add_test(NAME tst_commandnodes SOURCES tst_commandnodes.cpp LIBS vexor_tree)

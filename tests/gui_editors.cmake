@@ -1,7 +1,5 @@
 # Item editors: dialog base, pickers, property dialogs, smart import.
-if(TARGET vexor_gui)
-    vexor_add_test(NAME tst_filepicker SOURCES tst_filepicker.cpp LIBS vexor_editors)
-    vexor_add_test(NAME tst_editordialogs SOURCES tst_editordialogs.cpp LIBS vexor_editors)
-    vexor_add_test(NAME tst_smartimport SOURCES tst_smartimport.cpp LIBS vexor_editors)
-    vexor_add_test(NAME tst_bytelimit SOURCES tst_bytelimit.cpp LIBS vexor_editors)
-endif()
+vexor_add_test(NAME tst_filepicker SOURCES tst_filepicker.cpp LIBS vexor_editors)
+vexor_add_test(NAME tst_editordialogs SOURCES tst_editordialogs.cpp LIBS vexor_editors)
+vexor_add_test(NAME tst_smartimport SOURCES tst_smartimport.cpp LIBS vexor_editors)
+vexor_add_test(NAME tst_bytelimit SOURCES tst_bytelimit.cpp LIBS vexor_editors)

@@ -1,4 +1,2 @@
 # File type nodes of the project tree: the file types heading, file types and their verbs.
-if(TARGET vexor_gui)
-    vexor_add_test(NAME tst_filetypenodes SOURCES tst_filetypenodes.cpp LIBS vexor_tree)
-endif()
+vexor_add_test(NAME tst_filetypenodes SOURCES tst_filetypenodes.cpp LIBS vexor_tree)

@@ -1,5 +1,3 @@
 # Project tree: node protocol, project / package / optional-item nodes.
-if(TARGET vexor_gui)
-    vexor_add_test(NAME tst_setupobject SOURCES tst_setupobject.cpp LIBS vexor_tree)
-    vexor_add_test(NAME tst_packagenodes SOURCES tst_packagenodes.cpp LIBS vexor_tree)
-endif()
+vexor_add_test(NAME tst_setupobject SOURCES tst_setupobject.cpp LIBS vexor_tree)
+vexor_add_test(NAME tst_packagenodes SOURCES tst_packagenodes.cpp LIBS vexor_tree)

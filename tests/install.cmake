@@ -1,12 +1,4 @@
 # The setup runtime's installer: its portable part on the host, and the runtime under wine.
-include(${CMAKE_SOURCE_DIR}/components/default/reader/sources.cmake)
-include(${CMAKE_SOURCE_DIR}/components/default/install/sources.cmake)
-if(NOT TARGET vexor_setupreader)
-    vexor_add_setup_reader(vexor_setupreader)
-endif()
-if(NOT TARGET vexor_setupinstall)
-    vexor_add_setup_install(vexor_setupinstall vexor_setupreader)
-endif()
 
 vexor_add_test(NAME tst_registrydata SOURCES tst_registrydata.cpp
     LIBS vexor_setupinstall Qt6::Core)
@@ -16,12 +8,10 @@ vexor_add_test(NAME tst_commandplan SOURCES tst_commandplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
 
 # End to end: the example built by vexor-build, installed and uninstalled silently under wine.
-if(TARGET vexor-build AND TARGET vexorsetup_runtime)
-    vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp readertestutil.h
-        LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
-    add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
-    set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
-endif()
+vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp readertestutil.h
+    LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
+add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
+set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 
 # The installer pages' package choice, folder field and the runtime's own texts, on the host.
 vexor_add_test(NAME tst_packagechoice SOURCES tst_packagechoice.cpp
@@ -36,66 +26,64 @@ target_include_directories(tst_pagetexts PRIVATE ${CMAKE_SOURCE_DIR}/components/
 # Windows helpers of the tests, cross-compiled like the runtime: a program and a self-registering
 # library that record their calls (commands at their stages), pressctrlc.exe (cancelling) and
 # pagedriver.exe, which presses the installer pages' buttons.
-if(TARGET vexor-build AND TARGET vexorsetup_runtime AND VEXOR_MINGW_CXX)
-    set(winhelpers_dir ${CMAKE_CURRENT_BINARY_DIR}/winhelpers)
-    set(winhelpers_src ${CMAKE_CURRENT_SOURCE_DIR}/winhelpers)
-    set(winhelpers_flags -std=c++20 -O2 -Wall -Wextra -static -s)
-    add_custom_command(OUTPUT ${winhelpers_dir}/recorder.exe
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
-        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -municode -mwindows
-                ${winhelpers_src}/recorder.cpp -o ${winhelpers_dir}/recorder.exe
-        DEPENDS ${winhelpers_src}/recorder.cpp ${winhelpers_src}/callrecord.h
-        COMMENT "Cross-compiling the command tests' recorder.exe")
-    add_custom_command(OUTPUT ${winhelpers_dir}/component.dll
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
-        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -shared
-                ${winhelpers_src}/component.cpp -o ${winhelpers_dir}/component.dll
-        DEPENDS ${winhelpers_src}/component.cpp ${winhelpers_src}/callrecord.h
-        COMMENT "Cross-compiling the command tests' component.dll")
-    # Starts a silent setup in a console of its own and presses Ctrl+C once it installs files.
-    add_custom_command(OUTPUT ${winhelpers_dir}/pressctrlc.exe
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
-        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -municode
-                ${winhelpers_src}/pressctrlc.cpp -o ${winhelpers_dir}/pressctrlc.exe
-        DEPENDS ${winhelpers_src}/pressctrlc.cpp
-        COMMENT "Cross-compiling the install tests' pressctrlc.exe")
-    set(vexor_pagedriver ${CMAKE_BINARY_DIR}/tests/pagedriver.exe)
-    add_custom_command(OUTPUT ${vexor_pagedriver}
-        COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags}
-                -I${CMAKE_SOURCE_DIR}/components/default/runtime
-                ${winhelpers_src}/pagedriver.cpp -o ${vexor_pagedriver} -lcomctl32
-        DEPENDS ${winhelpers_src}/pagedriver.cpp
-                ${CMAKE_SOURCE_DIR}/components/default/runtime/resource.h
-        COMMENT "Cross-compiling pagedriver.exe")
-    add_custom_target(vexor_pagedriver ALL DEPENDS ${vexor_pagedriver})
-    add_custom_target(vexor_test_winhelpers
-        DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll
-                ${winhelpers_dir}/pressctrlc.exe)
+set(winhelpers_dir ${CMAKE_CURRENT_BINARY_DIR}/winhelpers)
+set(winhelpers_src ${CMAKE_CURRENT_SOURCE_DIR}/winhelpers)
+set(winhelpers_flags -std=c++20 -O2 -Wall -Wextra -static -s)
+add_custom_command(OUTPUT ${winhelpers_dir}/recorder.exe
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+    COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -municode -mwindows
+            ${winhelpers_src}/recorder.cpp -o ${winhelpers_dir}/recorder.exe
+    DEPENDS ${winhelpers_src}/recorder.cpp ${winhelpers_src}/callrecord.h
+    COMMENT "Cross-compiling the command tests' recorder.exe")
+add_custom_command(OUTPUT ${winhelpers_dir}/component.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+    COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -shared
+            ${winhelpers_src}/component.cpp -o ${winhelpers_dir}/component.dll
+    DEPENDS ${winhelpers_src}/component.cpp ${winhelpers_src}/callrecord.h
+    COMMENT "Cross-compiling the command tests' component.dll")
+# Starts a silent setup in a console of its own and presses Ctrl+C once it installs files.
+add_custom_command(OUTPUT ${winhelpers_dir}/pressctrlc.exe
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+    COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -municode
+            ${winhelpers_src}/pressctrlc.cpp -o ${winhelpers_dir}/pressctrlc.exe
+    DEPENDS ${winhelpers_src}/pressctrlc.cpp
+    COMMENT "Cross-compiling the install tests' pressctrlc.exe")
+set(vexor_pagedriver ${CMAKE_BINARY_DIR}/tests/pagedriver.exe)
+add_custom_command(OUTPUT ${vexor_pagedriver}
+    COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags}
+            -I${CMAKE_SOURCE_DIR}/components/default/runtime
+            ${winhelpers_src}/pagedriver.cpp -o ${vexor_pagedriver} -lcomctl32
+    DEPENDS ${winhelpers_src}/pagedriver.cpp
+            ${CMAKE_SOURCE_DIR}/components/default/runtime/resource.h
+    COMMENT "Cross-compiling pagedriver.exe")
+add_custom_target(vexor_pagedriver ALL DEPENDS ${vexor_pagedriver})
+add_custom_target(vexor_test_winhelpers
+    DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll
+            ${winhelpers_dir}/pressctrlc.exe)
 
-    vexor_add_test(NAME tst_setupcommands SOURCES tst_setupcommands.cpp installfixture.h
-        LIBS vexor_platform vexor_project Qt6::Core)
-    target_compile_definitions(tst_setupcommands PRIVATE
-        VEXOR_WINHELPERS_DIR="${winhelpers_dir}")
-    add_dependencies(tst_setupcommands vexor-build vexorsetup-default vexorsetup_runtime
-        vexor_test_winhelpers)
-    set_tests_properties(tst_setupcommands PROPERTIES TIMEOUT 600)
+vexor_add_test(NAME tst_setupcommands SOURCES tst_setupcommands.cpp installfixture.h
+    LIBS vexor_platform vexor_project Qt6::Core)
+target_compile_definitions(tst_setupcommands PRIVATE
+    VEXOR_WINHELPERS_DIR="${winhelpers_dir}")
+add_dependencies(tst_setupcommands vexor-build vexorsetup-default vexorsetup_runtime
+    vexor_test_winhelpers)
+set_tests_properties(tst_setupcommands PROPERTIES TIMEOUT 600)
 
-    # Volumes, updates, installing again, the replace options and cancelling, under wine.
-    vexor_add_test(NAME tst_setupupdate SOURCES tst_setupupdate.cpp installfixture.h
-        LIBS vexor_platform vexor_project Qt6::Core)
-    target_compile_definitions(tst_setupupdate PRIVATE
-        VEXOR_PRESS_CTRL_C="${winhelpers_dir}/pressctrlc.exe")
-    add_dependencies(tst_setupupdate vexor-build vexorsetup-default vexorsetup_runtime
-        vexor_test_winhelpers)
-    set_tests_properties(tst_setupupdate PROPERTIES TIMEOUT 900)
+# Volumes, updates, installing again, the replace options and cancelling, under wine.
+vexor_add_test(NAME tst_setupupdate SOURCES tst_setupupdate.cpp installfixture.h
+    LIBS vexor_platform vexor_project Qt6::Core)
+target_compile_definitions(tst_setupupdate PRIVATE
+    VEXOR_PRESS_CTRL_C="${winhelpers_dir}/pressctrlc.exe")
+add_dependencies(tst_setupupdate vexor-build vexorsetup-default vexorsetup_runtime
+    vexor_test_winhelpers)
+set_tests_properties(tst_setupupdate PROPERTIES TIMEOUT 900)
 
-    # The installer pages under a virtual display (skipped without xvfb-run): the Hello Suite
-    # example installed through them, the uninstaller's window, cancelling.
-    vexor_add_test(NAME tst_setuppages SOURCES tst_setuppages.cpp installfixture.h
-        LIBS Qt6::Core)
-    target_compile_definitions(tst_setuppages PRIVATE
-        VEXOR_PAGEDRIVER="${vexor_pagedriver}" MAKE_SUITE="$<TARGET_FILE:make_suite>")
-    add_dependencies(tst_setuppages vexor-build vexorsetup-default vexorsetup_runtime
-        vexor_pagedriver make_suite)
-    set_tests_properties(tst_setuppages PROPERTIES TIMEOUT 600)
-endif()
+# The installer pages under a virtual display (skipped without xvfb-run): the Hello Suite
+# example installed through them, the uninstaller's window, cancelling.
+vexor_add_test(NAME tst_setuppages SOURCES tst_setuppages.cpp installfixture.h
+    LIBS Qt6::Core)
+target_compile_definitions(tst_setuppages PRIVATE
+    VEXOR_PAGEDRIVER="${vexor_pagedriver}" MAKE_SUITE="$<TARGET_FILE:make_suite>")
+add_dependencies(tst_setuppages vexor-build vexorsetup-default vexorsetup_runtime
+    vexor_pagedriver make_suite)
+set_tests_properties(tst_setuppages PROPERTIES TIMEOUT 600)

@@ -1,8 +1,4 @@
 # Setup container reader (components/default/reader), built for the host.
-include(${CMAKE_SOURCE_DIR}/components/default/reader/sources.cmake)
-if(NOT TARGET vexor_setupreader)
-    vexor_add_setup_reader(vexor_setupreader)
-endif()
 
 vexor_add_test(NAME tst_volumereader SOURCES tst_volumereader.cpp readertestutil.h
     LIBS vexor_setupreader Qt6::Core)
@@ -15,9 +11,7 @@ vexor_add_test(NAME tst_setupcheck SOURCES tst_setupcheck.cpp readertestutil.h
     LIBS vexor_setupreader Qt6::Core)
 
 # End to end: the example built by vexor-build, checked by the setup runtime under wine.
-if(TARGET vexor-build AND TARGET vexorsetup_runtime)
-    vexor_add_test(NAME tst_setupverify SOURCES tst_setupverify.cpp
-        LIBS vexor_setupreader Qt6::Core)
-    add_dependencies(tst_setupverify vexor-build vexorsetup_runtime)
-    set_tests_properties(tst_setupverify PROPERTIES TIMEOUT 900)
-endif()
+vexor_add_test(NAME tst_setupverify SOURCES tst_setupverify.cpp
+    LIBS vexor_setupreader Qt6::Core)
+add_dependencies(tst_setupverify vexor-build vexorsetup_runtime)
+set_tests_properties(tst_setupverify PROPERTIES TIMEOUT 900)
