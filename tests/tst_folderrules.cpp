@@ -2,7 +2,6 @@
 // do to dependent rows, names, paths and the special folder rules.
 #include "base/errors.h"
 #include "project/dmmain.h"
-#include "base/errors.h"
 #include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/pathtext.h"

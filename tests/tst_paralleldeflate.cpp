@@ -1,5 +1,5 @@
-#include "build/paralleldeflate.h"
 #include "base/errors.h"
+#include "build/paralleldeflate.h"
 
 #include <QtTest>
 

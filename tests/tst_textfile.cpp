@@ -1,5 +1,5 @@
-#include "project/dictionary.h"
 #include "base/errors.h"
+#include "project/dictionary.h"
 #include "project/textfile.h"
 
 #include <QTemporaryDir>

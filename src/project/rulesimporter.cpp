@@ -1,7 +1,7 @@
 #include "rulesimporter.h"
 
-#include "directoryimport.h"
 #include "base/errors.h"
+#include "directoryimport.h"
 #include "newprojectanswers.h"
 #include "setupdata.h"
 

@@ -4,9 +4,9 @@
 #include "foldertreesync.h"
 #include "gui/commonimages.h"
 #include "nodeeditors.h"
-#include "project/folderrules.h"
 #include "nodesupport.h"
 #include "project/commandrules.h"
+#include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/namedlists.h"
 #include "project/pathtext.h"
@@ -221,7 +221,8 @@ void TsoCommand::OpenProperties(QObject*) {
         values.action = row->values.type;
         values.params = row->values.params;
         values.hidden = row->values.hidden;
-        if (NodeSupport::editors(*this).editCommand(NodeSupport::dialogParent(*this), data, values)) {
+        if (NodeSupport::editors(*this).editCommand(NodeSupport::dialogParent(*this), data,
+                                                    values)) {
             TCommandValues edited;
             edited.targetId = values.targetId;
             edited.type = values.action;

@@ -57,7 +57,8 @@ void TsoFile::OpenProperties(QObject*) {
     QString caption = GetText(QStringLiteral("PropertyOfFile"), QStringLiteral("<FILE> 属性"));
     caption.replace(QLatin1String("<FILE>"), rules.caption(Id()));
     if (!rules.editFile(Id(), [&] {
-            return NodeSupport::editors(*this).editFile(NodeSupport::dialogParent(*this), data, caption);
+            return NodeSupport::editors(*this).editFile(NodeSupport::dialogParent(*this), data,
+                                                        caption);
         }))
         return;
 
