@@ -8,3 +8,5 @@ vexor_add_test(NAME tst_commandrules SOURCES tst_commandrules.cpp rulesfixture.h
 vexor_add_test(NAME tst_filetyperules SOURCES tst_filetyperules.cpp rulesfixture.h LIBS vexor_project)
 vexor_add_test(NAME tst_packagerules SOURCES tst_packagerules.cpp rulesfixture.h LIBS vexor_project)
 vexor_add_test(NAME tst_filerules SOURCES tst_filerules.cpp rulesfixture.h LIBS vexor_project)
+# The folder rules: headless, linked without any GUI library.
+vexor_add_test(NAME tst_folderrules SOURCES tst_folderrules.cpp LIBS vexor_project)
