@@ -2,6 +2,7 @@
 // project file's folder, so it builds wherever the repository is checked out:
 //     make_hello examples/hello/hello.vpr
 
+#include "../exampletables.h"
 #include "base/errors.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
@@ -15,61 +16,10 @@
 
 namespace {
 
+using namespace ExampleTables;
+
 // Fixed, so that the file comes out the same every time it is written.
 const char* const ProjectId = "{95296C80-D9A8-4A21-8226-FA7D234333E1}";
-
-int folderId(TMemTable& folders, int packageId, int parentId, const QString& displayName) {
-    folders.setFiltered(false);
-    if (!folders.locate(QStringLiteral("Package_id;Parent_id;DisplayName"),
-                        {packageId, parentId, displayName}))
-        throw EVexorError(QStringLiteral("no folder ") + displayName);
-    return folders.asInteger(QStringLiteral("id"));
-}
-
-int topFolderId(TMemTable& folders, int packageId, const QString& macro) {
-    folders.setFiltered(false);
-    if (!folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {packageId, 0, macro}))
-        throw EVexorError(QStringLiteral("no folder ") + macro);
-    return folders.asInteger(QStringLiteral("id"));
-}
-
-int addFolder(TSetupData& data, int packageId, int parentId, const QString& name,
-              const QString& displayName) {
-    TMemTable& t = *data.Folders();
-    t.append();
-    t.setValue(QStringLiteral("Package_id"), packageId);
-    t.setValue(QStringLiteral("Parent_id"), parentId);
-    t.setValue(QStringLiteral("Name"), name.isEmpty() ? QVariant() : QVariant(name));
-    t.setValue(QStringLiteral("DisplayName"), displayName);
-    t.setValue(QStringLiteral("UninstallOption"), 0);
-    t.post();
-    return t.asInteger(QStringLiteral("id"));
-}
-
-int addFile(TSetupData& data, int folder, const QString& relativePath) {
-    TMemTable& t = *data.Files();
-    t.append();
-    t.setValue(QStringLiteral("folder_id"), folder);
-    t.setValue(QStringLiteral("file_name"), relativePath);
-    t.setValue(QStringLiteral("visible"), true);
-    t.setValue(QStringLiteral("readonly"), false);
-    t.setValue(QStringLiteral("register"), false);
-    t.setValue(QStringLiteral("Uninstall"), true);
-    t.setValue(QStringLiteral("ReplaceOption"), 0);
-    t.post();
-    return t.asInteger(QStringLiteral("id"));
-}
-
-void addShortcut(TSetupData& data, int folder, int target, const QString& displayName) {
-    TMemTable& t = *data.ShortCuts();
-    t.append();
-    t.setValue(QStringLiteral("folder_id"), folder);
-    t.setValue(QStringLiteral("target_id"), target);
-    t.setValue(QStringLiteral("DisplayName"), displayName);
-    t.setValue(QStringLiteral("Icon_file_id"), -1);
-    t.setValue(QStringLiteral("icon_index"), -1);
-    t.post();
-}
 
 int addSubPackage(TSetupData& data, int parentId, const QString& name) {
     TMemTable& t = *data.Packages();

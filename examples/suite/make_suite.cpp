@@ -3,6 +3,7 @@
 // that is not shown). The project names its files by their absolute paths in this folder:
 //     make_suite OUTPUT.vpr
 
+#include "../exampletables.h"
 #include "base/errors.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 namespace {
+
+using namespace ExampleTables;
 
 const char* const ProjectId = "{6C1E2A57-3B0D-4F8E-9A41-2D7B5C0E8F13}";
 const QString FilesDir = QStringLiteral(SUITE_FILES_DIR);
@@ -38,57 +41,9 @@ const char* const Settings =
     "DefaultFolder=<PROGRAM_FILES>\\<PRODUCT_NAME>\r\n"
     "AllowChangeFolder=True";
 
-int topFolderId(TMemTable& folders, int packageId, const QString& macro) {
-    folders.setFiltered(false);
-    if (!folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {packageId, 0, macro}))
-        throw EVexorError(QStringLiteral("no folder ") + macro);
-    return folders.asInteger(QStringLiteral("id"));
-}
-
-int folderId(TMemTable& folders, int packageId, int parentId, const QString& displayName) {
-    folders.setFiltered(false);
-    if (!folders.locate(QStringLiteral("Package_id;Parent_id;DisplayName"),
-                        {packageId, parentId, displayName}))
-        throw EVexorError(QStringLiteral("no folder ") + displayName);
-    return folders.asInteger(QStringLiteral("id"));
-}
-
-int addFolder(TSetupData& data, int packageId, int parentId, const QString& name,
-              const QString& displayName) {
-    TMemTable& t = *data.Folders();
-    t.append();
-    t.setValue(QStringLiteral("Package_id"), packageId);
-    t.setValue(QStringLiteral("Parent_id"), parentId);
-    t.setValue(QStringLiteral("Name"), name.isEmpty() ? QVariant() : QVariant(name));
-    t.setValue(QStringLiteral("DisplayName"), displayName);
-    t.setValue(QStringLiteral("UninstallOption"), 0);
-    t.post();
-    return t.asInteger(QStringLiteral("id"));
-}
-
-int addFile(TSetupData& data, int folder, const QString& relativePath) {
-    TMemTable& t = *data.Files();
-    t.append();
-    t.setValue(QStringLiteral("folder_id"), folder);
-    t.setValue(QStringLiteral("file_name"), FilesDir + QLatin1Char('/') + relativePath);
-    t.setValue(QStringLiteral("visible"), true);
-    t.setValue(QStringLiteral("readonly"), false);
-    t.setValue(QStringLiteral("register"), false);
-    t.setValue(QStringLiteral("Uninstall"), true);
-    t.setValue(QStringLiteral("ReplaceOption"), 0);
-    t.post();
-    return t.asInteger(QStringLiteral("id"));
-}
-
-void addShortcut(TSetupData& data, int folder, int target, const QString& displayName) {
-    TMemTable& t = *data.ShortCuts();
-    t.append();
-    t.setValue(QStringLiteral("folder_id"), folder);
-    t.setValue(QStringLiteral("target_id"), target);
-    t.setValue(QStringLiteral("DisplayName"), displayName);
-    t.setValue(QStringLiteral("Icon_file_id"), -1);
-    t.setValue(QStringLiteral("icon_index"), -1);
-    t.post();
+// A file of this folder's files/ by its path below it.
+int addSuiteFile(TSetupData& data, int folder, const QString& relativePath) {
+    return addFile(data, folder, FilesDir + QLatin1Char('/') + relativePath);
 }
 
 int addPackage(TSetupData& data, int parentId, const QString& name, bool visible, bool byDefault,
@@ -140,24 +95,24 @@ void makeSuite(TSetupData& data) {
     const int appFolder = topFolderId(folders, 1, QStringLiteral("<INSTALL>"));
     const int programs = topFolderId(folders, 1, QStringLiteral("<PROGRAMS>"));
     const int menu = folderId(folders, 1, programs, QStringLiteral("Hello Suite"));
-    const int app = addFile(data, appFolder, QStringLiteral("program/app.txt"));
-    addFile(data, appFolder, QStringLiteral("program/notes.txt"));
+    const int app = addSuiteFile(data, appFolder, QStringLiteral("program/app.txt"));
+    addSuiteFile(data, appFolder, QStringLiteral("program/notes.txt"));
     addShortcut(data, menu, app, QStringLiteral("Hello Suite"));
 
     const int docs = addPackage(data, 1, QStringLiteral("Documentation"), true, true, true);
-    addFile(data, packageFolder(data, docs, {QStringLiteral("docs")}),
-            QStringLiteral("docs/guide.txt"));
+    addSuiteFile(data, packageFolder(data, docs, {QStringLiteral("docs")}),
+                 QStringLiteral("docs/guide.txt"));
     const int samples = addPackage(data, 1, QStringLiteral("Samples"), true, false, true);
-    addFile(data, packageFolder(data, samples, {QStringLiteral("samples")}),
-            QStringLiteral("samples/sample1.txt"));
+    addSuiteFile(data, packageFolder(data, samples, {QStringLiteral("samples")}),
+                 QStringLiteral("samples/sample1.txt"));
     const int sampleData =
         addPackage(data, samples, QStringLiteral("Sample data"), true, true, true);
-    addFile(data,
-            packageFolder(data, sampleData, {QStringLiteral("samples"), QStringLiteral("data")}),
-            QStringLiteral("samples/data/data.txt"));
+    addSuiteFile(
+        data, packageFolder(data, sampleData, {QStringLiteral("samples"), QStringLiteral("data")}),
+        QStringLiteral("samples/data/data.txt"));
     const int updater = addPackage(data, 1, QStringLiteral("Updater"), false, true, false);
-    addFile(data, packageFolder(data, updater, {QStringLiteral("updater")}),
-            QStringLiteral("updater/updater.txt"));
+    addSuiteFile(data, packageFolder(data, updater, {QStringLiteral("updater")}),
+                 QStringLiteral("updater/updater.txt"));
 }
 
 } // namespace
