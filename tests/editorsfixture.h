@@ -12,6 +12,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QString>
 #include <QVariant>
@@ -41,26 +42,26 @@ struct TEditorsFixture {
     void package(int id, const QString& name) {
         TMemTable* t = data.Packages();
         t->append();
-        t->setValue(QStringLiteral("id"), id);
-        t->setValue(QStringLiteral("parent_id"), 0);
-        t->setValue(QStringLiteral("name"), name);
-        t->setValue(QStringLiteral("visible"), true);
-        t->setValue(QStringLiteral("default"), true);
-        t->setValue(QStringLiteral("Customizable"), false);
-        t->setValue(QStringLiteral("Files"), true);
+        t->setValue(TableField::Id, id);
+        t->setValue(TableField::ParentId, 0);
+        t->setValue(TableField::Name, name);
+        t->setValue(TableField::Visible, true);
+        t->setValue(TableField::Default, true);
+        t->setValue(TableField::Customizable, false);
+        t->setValue(TableField::Files, true);
         t->post();
     }
 
     int folder(int packageId, int parentId, const QString& name, const QString& displayName) {
         TMemTable* t = data.Folders();
         t->append();
-        const int id = t->asInteger(QStringLiteral("id"));
-        t->setValue(QStringLiteral("Package_id"), packageId);
-        t->setValue(QStringLiteral("Parent_id"), parentId);
+        const int id = t->asInteger(TableField::Id);
+        t->setValue(TableField::PackageId, packageId);
+        t->setValue(TableField::ParentId, parentId);
         if (!name.isEmpty())
-            t->setValue(QStringLiteral("Name"), name);
-        t->setValue(QStringLiteral("DisplayName"), displayName);
-        t->setValue(QStringLiteral("UninstallOption"), 1);
+            t->setValue(TableField::Name, name);
+        t->setValue(TableField::DisplayName, displayName);
+        t->setValue(TableField::UninstallOption, 1);
         t->post();
         return id;
     }
@@ -68,14 +69,14 @@ struct TEditorsFixture {
     int file(int folderId, const QString& path) {
         TMemTable* t = data.Files();
         t->append();
-        const int id = t->asInteger(QStringLiteral("id"));
-        t->setValue(QStringLiteral("folder_id"), folderId);
-        t->setValue(QStringLiteral("file_name"), path);
-        t->setValue(QStringLiteral("visible"), true);
-        t->setValue(QStringLiteral("readonly"), false);
-        t->setValue(QStringLiteral("register"), false);
-        t->setValue(QStringLiteral("Uninstall"), true);
-        t->setValue(QStringLiteral("ReplaceOption"), 0);
+        const int id = t->asInteger(TableField::Id);
+        t->setValue(TableField::FolderId, folderId);
+        t->setValue(TableField::FileName, path);
+        t->setValue(TableField::Visible, true);
+        t->setValue(TableField::ReadOnly, false);
+        t->setValue(TableField::Register, false);
+        t->setValue(TableField::Uninstall, true);
+        t->setValue(TableField::ReplaceOption, 0);
         t->post();
         return id;
     }
@@ -84,9 +85,9 @@ struct TEditorsFixture {
     void setFileName(int fileId, const QString& path) {
         TMemTable* t = data.Files();
         t->setFiltered(false);
-        t->locate(QStringLiteral("id"), fileId);
+        t->locate(TableField::Id, fileId);
         t->edit();
-        t->setValue(QStringLiteral("file_name"), path);
+        t->setValue(TableField::FileName, path);
         t->post();
     }
 };

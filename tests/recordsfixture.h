@@ -7,6 +7,7 @@
 #include "build/recordwriter.h"
 #include "buildprojectfixture.h"
 #include "buildtestutil.h"
+#include "project/tablefields.h"
 
 #include <QStringList>
 
@@ -16,54 +17,57 @@ using BuildFixture::set;
 
 inline void addKey(TdmMain& dm, int id, int package, int parent, const QString& name,
                    bool isRoot = false, int type = 0, const QString& driver = {}) {
-    set(dm.cdRegistryKey, {{"id", id},
-                           {"package_id", package},
-                           {"parent_id", parent},
-                           {"name", name},
-                           {"isRoot", isRoot},
-                           {"type", type},
-                           {"DriverName", driver}});
+    set(dm.cdRegistryKey, {{TableField::Id, id},
+                           {TableField::PackageId, package},
+                           {TableField::ParentId, parent},
+                           {TableField::Name, name},
+                           {TableField::IsRoot, isRoot},
+                           {TableField::Type, type},
+                           {TableField::DriverName, driver}});
 }
 
 inline void addValue(TdmMain& dm, int id, int key, int type, const QString& name,
                      const QString& value) {
-    set(dm.cdRegistryValue,
-        {{"id", id}, {"key_id", key}, {"type", type}, {"name", name}, {"Value", value}});
+    set(dm.cdRegistryValue, {{TableField::Id, id},
+                             {TableField::KeyId, key},
+                             {TableField::Type, type},
+                             {TableField::Name, name},
+                             {TableField::Value, value}});
 }
 
 inline void addCommand(TdmMain& dm, int id, int package, int sequence, int target, int type,
                        int executeType, const QString& params = {}, bool hidden = false,
                        const QString& url = {}) {
-    set(dm.cdCommands, {{"id", id},
-                        {"package_id", package},
-                        {"sequence", sequence},
-                        {"target_id", target},
-                        {"type", type},
-                        {"ExecuteType", executeType},
-                        {"Params", params},
-                        {"hidden", hidden},
-                        {"URL", url}});
+    set(dm.cdCommands, {{TableField::Id, id},
+                        {TableField::PackageId, package},
+                        {TableField::Sequence, sequence},
+                        {TableField::TargetId, target},
+                        {TableField::Type, type},
+                        {TableField::ExecuteType, executeType},
+                        {TableField::Params, params},
+                        {TableField::Hidden, hidden},
+                        {TableField::Url, url}});
 }
 
 inline void addFileType(TdmMain& dm, int id, int package, const QString& ext,
                         const QString& typeName, int iconFile, int iconIndex) {
-    set(dm.cdFileType, {{"id", id},
-                        {"package_id", package},
-                        {"file_ext", ext},
-                        {"type_name", typeName},
-                        {"icon_file_id", iconFile},
-                        {"icon_index", iconIndex}});
+    set(dm.cdFileType, {{TableField::Id, id},
+                        {TableField::PackageId, package},
+                        {TableField::FileExt, ext},
+                        {TableField::TypeName, typeName},
+                        {TableField::IconFileId, iconFile},
+                        {TableField::IconIndex, iconIndex}});
 }
 
 inline void addVerb(TdmMain& dm, int id, int fileType, const QString& name, const QString& caption,
                     int file, const QString& param, bool isDefault) {
-    set(dm.cdFileTypeCommand, {{"id", id},
-                               {"file_type_id", fileType},
-                               {"name", name},
-                               {"caption", caption},
-                               {"file_id", file},
-                               {"param", param},
-                               {"isDefault", isDefault}});
+    set(dm.cdFileTypeCommand, {{TableField::Id, id},
+                               {TableField::FileTypeId, fileType},
+                               {TableField::Name, name},
+                               {TableField::Caption, caption},
+                               {TableField::FileId, file},
+                               {TableField::Param, param},
+                               {TableField::IsDefault, isDefault}});
 }
 
 // A record writer over a container in memory; reports are collected as "status|step".

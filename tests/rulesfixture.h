@@ -6,6 +6,7 @@
 #include "project/filetyperules.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QStringList>
 
@@ -30,48 +31,50 @@ struct Project {
 
     Project() { d.NewProject(); }
 
-    static int append(TMemTable& t,
-                      std::initializer_list<std::pair<const char*, QVariant>> values) {
+    static int append(TMemTable& t, std::initializer_list<std::pair<QString, QVariant>> values) {
         t.append();
-        const int id = t.asInteger("id");
+        const int id = t.asInteger(TableField::Id);
         for (const auto& [field, value] : values)
-            t.setValue(QString::fromLatin1(field), value);
+            t.setValue(field, value);
         t.post();
         return id;
     }
     // A second package with one custom top-level folder; returns the folder's id.
     int addPackage(int packageId) {
-        append(dm.cdPackage, {{"id", packageId},
-                              {"parent_id", 0},
-                              {"name", "Extra"},
-                              {"Commands", true},
-                              {"FileTypes", true}});
-        return append(dm.cdFolder, {{"Package_id", packageId},
-                                    {"Parent_id", 0},
-                                    {"Name", "<CUSTOM>"},
-                                    {"DisplayName", "D:\\Extra"},
-                                    {"UninstallOption", 0}});
+        append(dm.cdPackage, {{TableField::Id, packageId},
+                              {TableField::ParentId, 0},
+                              {TableField::Name, "Extra"},
+                              {TableField::Commands, true},
+                              {TableField::FileTypes, true}});
+        return append(dm.cdFolder, {{TableField::PackageId, packageId},
+                                    {TableField::ParentId, 0},
+                                    {TableField::Name, "<CUSTOM>"},
+                                    {TableField::DisplayName, "D:\\Extra"},
+                                    {TableField::UninstallOption, 0}});
     }
     // A second package (id 2) without folders.
     void addFolderlessPackage() {
-        append(dm.cdPackage, {{"id", 2}, {"parent_id", 0}, {"name", "Extra"}, {"Commands", true}});
+        append(dm.cdPackage, {{TableField::Id, 2},
+                              {TableField::ParentId, 0},
+                              {TableField::Name, "Extra"},
+                              {TableField::Commands, true}});
     }
     int addFile(int folderId, const QString& path) {
-        return append(dm.cdFile, {{"folder_id", folderId}, {"file_name", path}});
+        return append(dm.cdFile, {{TableField::FolderId, folderId}, {TableField::FileName, path}});
     }
     int addCommand(int packageId, int stage, int sequence) {
-        return append(dm.cdCommands, {{"package_id", packageId},
-                                      {"ExecuteType", stage},
-                                      {"sequence", sequence},
-                                      {"target_id", -2},
-                                      {"type", 0},
-                                      {"URL", "cmd"},
-                                      {"hidden", false}});
+        return append(dm.cdCommands, {{TableField::PackageId, packageId},
+                                      {TableField::ExecuteType, stage},
+                                      {TableField::Sequence, sequence},
+                                      {TableField::TargetId, -2},
+                                      {TableField::Type, 0},
+                                      {TableField::Url, "cmd"},
+                                      {TableField::Hidden, false}});
     }
     void addOptional(int id, int objectType) {
         dm.cdOptionals.append();
-        dm.cdOptionals.setValue("id", id);
-        dm.cdOptionals.setValue("ObjectType", objectType);
+        dm.cdOptionals.setValue(TableField::Id, id);
+        dm.cdOptionals.setValue(TableField::ObjectType, objectType);
         dm.cdOptionals.post();
     }
     static bool exists(const TMemTable& t, int id) { return bool(t.rowById(id)); }

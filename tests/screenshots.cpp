@@ -1,6 +1,7 @@
 // Renders the main window (with a sample project) and every dialog to PNG files, in Chinese and
 // in English, on the offscreen platform:  vexor_screenshots OUTPUT_FOLDER
 
+#include "project/tablefields.h"
 #include "testpe.h"
 
 #include "shell/fmcompileoption.h"
@@ -125,12 +126,12 @@ void shootEditors(TfmMain& window, TSetupData& data) {
         dialog.hide();
         return false;
     });
-    if (data.Packages()->locate(QStringLiteral("id"), 1)) {
+    if (data.Packages()->locate(TableField::Id, 1)) {
         data.Packages()->edit();
         Editors::EditPackage(&window, data, {});
         data.Packages()->cancel();
     }
-    if (data.Folders()->locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>"))) {
+    if (data.Folders()->locate(TableField::Name, QStringLiteral("<INSTALL>"))) {
         data.Folders()->edit();
         Editors::EditFolder(&window, data, {}, true, true);
         data.Folders()->cancel();
@@ -138,7 +139,7 @@ void shootEditors(TfmMain& window, TSetupData& data) {
     int fileId = -1;
     data.Files()->first();
     if (!data.Files()->eof()) {
-        fileId = data.Files()->asInteger(QStringLiteral("id"));
+        fileId = data.Files()->asInteger(TableField::Id);
         data.Files()->edit();
         Editors::EditFile(&window, data, {});
         data.Files()->cancel();
@@ -213,9 +214,9 @@ void shootBuildDialogs(TfmMain& window, TSetupData& data, const QString& runtime
     TMemTable* setups = data.Setups();
     setups->emptyTable();
     setups->append();
-    setups->setValue(QStringLiteral("id"), 0);
-    setups->setValue(QStringLiteral("SetupFile"), runtime);
-    setups->setValue(QStringLiteral("ClassName"), QStringLiteral("Screenshot.Setup"));
+    setups->setValue(TableField::Id, 0);
+    setups->setValue(TableField::SetupFile, runtime);
+    setups->setValue(TableField::ClassName, QStringLiteral("Screenshot.Setup"));
     setups->post();
     const QString className = data.SetupClassName();
     data.SetSetupClassName(QStringLiteral("Screenshot.Setup"));

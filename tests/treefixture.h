@@ -8,6 +8,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "tree/nodeeditors.h"
 #include "tree/projecttree.h"
 #include "tree/setupobject.h"
@@ -107,7 +108,7 @@ private:
     }
 };
 
-using TreeValues = std::initializer_list<std::pair<const char*, QVariant>>;
+using TreeValues = std::initializer_list<std::pair<QString, QVariant>>;
 
 struct TreeFixture {
     TdmMain dm;
@@ -141,14 +142,14 @@ struct TreeFixture {
         t->setFiltered(false);
         t->append();
         for (const auto& [field, value] : values)
-            t->setValue(QString::fromLatin1(field), value);
-        const int id = t->asInteger("id");
+            t->setValue(field, value);
+        const int id = t->asInteger(TableField::Id);
         t->post();
         return id;
     }
     static bool exists(TMemTable* t, int id) {
         t->setFiltered(false);
-        return t->locate("id", id);
+        return t->locate(TableField::Id, id);
     }
     static int rows(TMemTable* t) {
         t->setFiltered(false);

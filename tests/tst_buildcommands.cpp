@@ -3,6 +3,7 @@
 // folder or one file, and the test run.
 
 #include "buildfixture.h"
+#include "project/tablefields.h"
 #include "shellfixture.h"
 
 #include "shell/filedialogs.h"
@@ -65,16 +66,16 @@ private:
         QVERIFY(BuildFixture::writeFile(source, "content of " + name.toUtf8()));
         TMemTable* folders = data().Folders();
         folders->setFiltered(false);
-        QVERIFY(folders->locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>")));
+        QVERIFY(folders->locate(TableField::Name, QStringLiteral("<INSTALL>")));
         TMemTable* files = data().Files();
         files->append();
-        files->setValue(QStringLiteral("folder_id"), folders->asInteger(QStringLiteral("id")));
-        files->setValue(QStringLiteral("file_name"), source);
-        files->setValue(QStringLiteral("visible"), true);
-        files->setValue(QStringLiteral("readonly"), false);
-        files->setValue(QStringLiteral("register"), false);
-        files->setValue(QStringLiteral("Uninstall"), true);
-        files->setValue(QStringLiteral("ReplaceOption"), 0);
+        files->setValue(TableField::FolderId, folders->asInteger(TableField::Id));
+        files->setValue(TableField::FileName, source);
+        files->setValue(TableField::Visible, true);
+        files->setValue(TableField::ReadOnly, false);
+        files->setValue(TableField::Register, false);
+        files->setValue(TableField::Uninstall, true);
+        files->setValue(TableField::ReplaceOption, 0);
         files->post();
     }
 
@@ -159,10 +160,10 @@ private slots:
         QCOMPARE(data().SetupClassName(), QStringLiteral("A.Setup"));
         TMemTable* setups = data().Setups();
         QCOMPARE(setups->rowCount(), 2);
-        QVERIFY(setups->locate(QStringLiteral("id"), 1));
-        QCOMPARE(setups->asString(QStringLiteral("caption")), QStringLiteral("Beta 2052"));
-        QCOMPARE(setups->asString(QStringLiteral("ClassName")), QStringLiteral("B.Setup"));
-        QCOMPARE(QFileInfo(setups->asString(QStringLiteral("SetupFile"))).canonicalFilePath(),
+        QVERIFY(setups->locate(TableField::Id, 1));
+        QCOMPARE(setups->asString(TableField::Caption), QStringLiteral("Beta 2052"));
+        QCOMPARE(setups->asString(TableField::ClassName), QStringLiteral("B.Setup"));
+        QCOMPARE(QFileInfo(setups->asString(TableField::SetupFile)).canonicalFilePath(),
                  QFileInfo(m_beta + QStringLiteral("/Setup.exe")).canonicalFilePath());
         // The start-up's blank project is not modified by the choice.
         QVERIFY(!data().Modified());
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(data().SetupClassName(), QStringLiteral("B.Setup"));
         QVERIFY(window->miSetupComponents()->actions()[1]->isChecked());
         QVERIFY(!window->miSetupComponents()->actions()[0]->isChecked());
-        QCOMPARE(data().GetSetupFile(), data().Setups()->asString(QStringLiteral("SetupFile")));
+        QCOMPARE(data().GetSetupFile(), data().Setups()->asString(TableField::SetupFile));
 
         // Showing the window again lists again and keeps the project's component.
         window->hide();
@@ -215,8 +216,8 @@ private slots:
         files->last();
         TMemTable* optionals = data().Optionals();
         optionals->append();
-        optionals->setValue(QStringLiteral("id"), files->asInteger(QStringLiteral("id")));
-        optionals->setValue(QStringLiteral("ObjectType"), 11);
+        optionals->setValue(TableField::Id, files->asInteger(TableField::Id));
+        optionals->setValue(TableField::ObjectType, 11);
         optionals->post();
         data().SetModified(false);
 

@@ -4,6 +4,7 @@
 #include "buildtestutil.h"
 #include "project/dmmain.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "testpe.h"
 
 #include <QProcess>
@@ -68,10 +69,10 @@ private:
 
     // The runtime component row and parameters every build needs.
     void prepare(TdmMain& dm, const QString& runtime = {}) {
-        set(dm.cdSetups, {{"id", 0},
-                          {"caption", "Test"},
-                          {"SetupFile", runtime.isEmpty() ? m_runtimePath : runtime},
-                          {"ClassName", "Test.Setup"}});
+        set(dm.cdSetups, {{TableField::Id, 0},
+                          {TableField::Caption, "Test"},
+                          {TableField::SetupFile, runtime.isEmpty() ? m_runtimePath : runtime},
+                          {TableField::ClassName, "Test.Setup"}});
         dm.SetupData().SetSetupClassName("Test.Setup");
         dm.SetupData().SetSetupParams("a=1\r\nb=2");
     }
@@ -301,7 +302,7 @@ private slots:
                                : name == "cdSQLDB"  ? &dm.cdSQLDB
                                : name == "cdMTSApp" ? &dm.cdMTSApp
                                                     : &dm.cdMTSComponent;
-            set(*table, {{"id", 90 + table->rowCount()}});
+            set(*table, {{TableField::Id, 90 + table->rowCount()}});
         }
         dm.SetupData().SetBuildSetupFile("old");
         const QString out =
@@ -350,8 +351,8 @@ private slots:
         const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
         TdmMain dm;
         sampleProject(dm);
-        auto rename = [](TMemTable& t, int id, const char* field, const QString& value) {
-            QVERIFY(t.locate("id", id));
+        auto rename = [](TMemTable& t, int id, const QString& field, const QString& value) {
+            QVERIFY(t.locate(TableField::Id, id));
             t.edit();
             t.setValue(field, value);
             t.post();
@@ -359,12 +360,12 @@ private slots:
         if (change == "file")
             addFile(dm, 22, 10, file("src/emoji" + smile + ".txt", "x"));
         else if (change == "folder")
-            for (const char* field : {"Name", "DisplayName"})
+            for (const QString& field : {TableField::Name, TableField::DisplayName})
                 rename(dm.cdFolder, 11, field, "doc" + smile);
         else if (change == "shortcut")
-            rename(dm.cdShortCut, 30, "DisplayName", "App" + smile);
+            rename(dm.cdShortCut, 30, TableField::DisplayName, "App" + smile);
         else if (change == "package")
-            rename(dm.cdPackage, 2, "name", "Docs" + smile);
+            rename(dm.cdPackage, 2, TableField::Name, "Docs" + smile);
         else if (change == "parameter")
             dm.SetupData().SetParam("ProductName", "Hello " + smile);
         else

@@ -2,6 +2,7 @@
 // ANSI code page (code page 936: a Chinese character takes two), so that what the box shows is
 // what the field keeps.
 #include "editorsfixture.h"
+#include "project/tablefields.h"
 
 #include "editors/basicdialog.h"
 #include "editors/editors.h"
@@ -85,7 +86,7 @@ private slots:
         TEditorsFixture f;
         TRecorder rec;
         TMemTable* packages = f.data.Packages();
-        QVERIFY(packages->locate(QStringLiteral("id"), 2));
+        QVERIFY(packages->locate(TableField::Id, 2));
         packages->edit();
         QString shown;
         Editors::SetDialogResponder([&](QDialog& d) {
@@ -99,7 +100,7 @@ private slots:
         });
         QVERIFY(Editors::EditPackage(nullptr, f.data, {}));
         QCOMPARE(shown, kept);
-        QCOMPARE(packages->asString(QStringLiteral("name")), kept);
+        QCOMPARE(packages->asString(TableField::Name), kept);
         QVERIFY(AnsiCodec::byteLength(shown) <= 30);
         QVERIFY(rec.messages.isEmpty());
         packages->cancel();

@@ -5,6 +5,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "tree/commandnodes.h"
 #include "tree/foldertreesync.h"
 #include "tree/projecttree.h"
@@ -31,20 +32,20 @@ struct Fixture : TreeFixture {
     int addPackage(int packageId) {
         TMemTable& p = dm.cdPackage;
         p.append();
-        p.setValue("id", packageId);
-        p.setValue("parent_id", 0);
-        p.setValue("name", "Extra");
-        p.setValue("Files", true);
-        p.setValue("Commands", true);
+        p.setValue(TableField::Id, packageId);
+        p.setValue(TableField::ParentId, 0);
+        p.setValue(TableField::Name, "Extra");
+        p.setValue(TableField::Files, true);
+        p.setValue(TableField::Commands, true);
         p.post();
         TMemTable& f = dm.cdFolder;
         f.append();
-        const int id = f.asInteger("id");
-        f.setValue("Package_id", packageId);
-        f.setValue("Parent_id", 0);
-        f.setValue("Name", "<CUSTOM>");
-        f.setValue("DisplayName", "D:\\Extra");
-        f.setValue("UninstallOption", 0);
+        const int id = f.asInteger(TableField::Id);
+        f.setValue(TableField::PackageId, packageId);
+        f.setValue(TableField::ParentId, 0);
+        f.setValue(TableField::Name, "<CUSTOM>");
+        f.setValue(TableField::DisplayName, "D:\\Extra");
+        f.setValue(TableField::UninstallOption, 0);
         f.post();
         view->rebuildTree();
         return id;
@@ -53,9 +54,9 @@ struct Fixture : TreeFixture {
     int addFile(int folderId, const QString& path) {
         TMemTable& t = dm.cdFile;
         t.append();
-        const int id = t.asInteger("id");
-        t.setValue("folder_id", folderId);
-        t.setValue("file_name", path);
+        const int id = t.asInteger(TableField::Id);
+        t.setValue(TableField::FolderId, folderId);
+        t.setValue(TableField::FileName, path);
         t.post();
         return id;
     }
@@ -65,14 +66,14 @@ struct Fixture : TreeFixture {
         TMemTable& t = dm.cdCommands;
         t.setFiltered(false);
         t.append();
-        const int id = t.asInteger("id");
-        t.setValue("package_id", packageId);
-        t.setValue("ExecuteType", stage);
-        t.setValue("sequence", sequence);
-        t.setValue("target_id", target);
-        t.setValue("type", type);
-        t.setValue("URL", url.isEmpty() ? QStringLiteral("cmd%1").arg(id) : url);
-        t.setValue("hidden", false);
+        const int id = t.asInteger(TableField::Id);
+        t.setValue(TableField::PackageId, packageId);
+        t.setValue(TableField::ExecuteType, stage);
+        t.setValue(TableField::Sequence, sequence);
+        t.setValue(TableField::TargetId, target);
+        t.setValue(TableField::Type, type);
+        t.setValue(TableField::Url, url.isEmpty() ? QStringLiteral("cmd%1").arg(id) : url);
+        t.setValue(TableField::Hidden, false);
         t.post();
         return id;
     }
@@ -92,8 +93,9 @@ struct Fixture : TreeFixture {
         TMemTable& t = dm.cdCommands;
         t.setFiltered(false);
         for (t.first(); !t.eof(); t.next())
-            if (t.asInteger("package_id") == packageId && t.asInteger("ExecuteType") == stage)
-                rows.append({t.asInteger("sequence"), t.asInteger("id")});
+            if (t.asInteger(TableField::PackageId) == packageId &&
+                t.asInteger(TableField::ExecuteType) == stage)
+                rows.append({t.asInteger(TableField::Sequence), t.asInteger(TableField::Id)});
         std::sort(rows.begin(), rows.end());
         QList<int> ids;
         for (const auto& r : rows)
@@ -121,7 +123,7 @@ struct Fixture : TreeFixture {
     }
     bool commandExists(int id) {
         dm.cdCommands.setFiltered(false);
-        return dm.cdCommands.locate("id", id);
+        return dm.cdCommands.locate(TableField::Id, id);
     }
     int rowCount(TMemTable& t) { return rows(&t); }
 };
@@ -216,13 +218,14 @@ private slots:
         QCOMPARE(ids.size(), 1);
         TMemTable& c = f.dm.cdCommands;
         QVERIFY(f.commandExists(ids[0]));
-        QCOMPARE(c.asInteger("sequence"), 1);
-        QCOMPARE(c.asInteger("target_id"), fileTarget ? file : -2);
-        QCOMPARE(c.asInteger("type"), action);
-        QCOMPARE(c.asString("Params"), QString("/quiet"));
-        QVERIFY(c.asBoolean("hidden"));
+        QCOMPARE(c.asInteger(TableField::Sequence), 1);
+        QCOMPARE(c.asInteger(TableField::TargetId), fileTarget ? file : -2);
+        QCOMPARE(c.asInteger(TableField::Type), action);
+        QCOMPARE(c.asString(TableField::Params), QString("/quiet"));
+        QVERIFY(c.asBoolean(TableField::Hidden));
         // URL always gets the text of the target box.
-        QCOMPARE(c.asString("URL"), fileTarget ? QString("tool.exe") : "<INSTALL>\\readme.txt");
+        QCOMPARE(c.asString(TableField::Url),
+                 fileTarget ? QString("tool.exe") : "<INSTALL>\\readme.txt");
         // The selected stage's list shows it at once.
         QCOMPARE(f.listIds(), ids);
         QTreeWidgetItem* item = f.listItemOf(ids[0]);
@@ -233,7 +236,7 @@ private slots:
         add->trigger();
         QCOMPARE(f.order(1, stage).size(), 2);
         QVERIFY(f.commandExists(f.order(1, stage)[1]));
-        QCOMPARE(c.asInteger("sequence"), 2);
+        QCOMPARE(c.asInteger(TableField::Sequence), 2);
     }
 
     void stageListShowsItsCommandsInOrder_data() {
@@ -303,9 +306,9 @@ private slots:
         QCOMPARE(f.listIds(), want);
         // The dragged command took the target's number; the other stage is untouched.
         QVERIFY(f.commandExists(ids[dragged]));
-        QCOMPARE(f.dm.cdCommands.asInteger("sequence"), QList<int>({1, 3, 4, 8})[target]);
+        QCOMPARE(f.dm.cdCommands.asInteger(TableField::Sequence), QList<int>({1, 3, 4, 8})[target]);
         QVERIFY(f.commandExists(elsewhere));
-        QCOMPARE(f.dm.cdCommands.asInteger("sequence"), 2);
+        QCOMPARE(f.dm.cdCommands.asInteger(TableField::Sequence), 2);
         QVERIFY(f.d.ClipboardEntries().isEmpty());
     }
 
@@ -322,7 +325,7 @@ private slots:
         QCOMPARE(f.order(1, 0), (QList<int>{a, b}));
         QCOMPARE(f.order(1, 3), QList<int>{other});
         QVERIFY(f.commandExists(b));
-        QCOMPARE(f.dm.cdCommands.asInteger("sequence"), 2);
+        QCOMPARE(f.dm.cdCommands.asInteger(TableField::Sequence), 2);
     }
 
     void fileDroppedOnAStageBecomesACommand_data() {
@@ -349,16 +352,16 @@ private slots:
         QCOMPARE(ids.size(), 2);
         TMemTable& c = f.dm.cdCommands;
         QVERIFY(f.commandExists(ids[1]));
-        QCOMPARE(c.asInteger("target_id"), file);
-        QCOMPARE(c.asInteger("type"), type);
-        QCOMPARE(c.asInteger("sequence"), 2);
-        QCOMPARE(c.asString("URL"), QString());
-        QCOMPARE(c.asString("Params"), QString());
-        QVERIFY(!c.asBoolean("hidden"));
+        QCOMPARE(c.asInteger(TableField::TargetId), file);
+        QCOMPARE(c.asInteger(TableField::Type), type);
+        QCOMPARE(c.asInteger(TableField::Sequence), 2);
+        QCOMPARE(c.asString(TableField::Url), QString());
+        QCOMPARE(c.asString(TableField::Params), QString());
+        QVERIFY(!c.asBoolean(TableField::Hidden));
         // The file stays where it was; the stage is selected and lists the new command.
         f.dm.cdFile.setFiltered(false);
-        QVERIFY(f.dm.cdFile.locate("id", file));
-        QCOMPARE(f.dm.cdFile.asInteger("folder_id"), kInstall);
+        QVERIFY(f.dm.cdFile.locate(TableField::Id, file));
+        QCOMPARE(f.dm.cdFile.asInteger(TableField::FolderId), kInstall);
         QCOMPARE(f.tree.currentItem(), f.stageNode(2));
         QCOMPARE(f.listIds(), ids);
         QCOMPARE(f.listItemOf(ids[1])->text(0), fileName.mid(fileName.lastIndexOf('\\') + 1));
@@ -389,13 +392,21 @@ private slots:
         QCOMPARE(ids.size(), commands);
         QCOMPARE(f.listIds(), ids);
         if (commands) {
-            QCOMPARE(f.dm.cdCommands.lookupValue("id", ids[0], "target_id").toInt(), exe);
-            QCOMPARE(f.dm.cdCommands.lookupValue("id", ids[0], "type").toInt(), 1);
-            QCOMPARE(f.dm.cdCommands.lookupValue("id", ids[1], "target_id").toInt(), txt);
-            QCOMPARE(f.dm.cdCommands.lookupValue("id", ids[1], "type").toInt(), 0);
+            QCOMPARE(
+                f.dm.cdCommands.lookupValue(TableField::Id, ids[0], TableField::TargetId).toInt(),
+                exe);
+            QCOMPARE(f.dm.cdCommands.lookupValue(TableField::Id, ids[0], TableField::Type).toInt(),
+                     1);
+            QCOMPARE(
+                f.dm.cdCommands.lookupValue(TableField::Id, ids[1], TableField::TargetId).toInt(),
+                txt);
+            QCOMPARE(f.dm.cdCommands.lookupValue(TableField::Id, ids[1], TableField::Type).toInt(),
+                     0);
         }
-        QCOMPARE(f.dm.cdFile.lookupValue("id", exe, "folder_id").toInt(), kInstall);
-        QCOMPARE(f.dm.cdFile.lookupValue("id", txt, "folder_id").toInt(), kInstall);
+        QCOMPARE(f.dm.cdFile.lookupValue(TableField::Id, exe, TableField::FolderId).toInt(),
+                 kInstall);
+        QCOMPARE(f.dm.cdFile.lookupValue(TableField::Id, txt, TableField::FolderId).toInt(),
+                 kInstall);
     }
 
     void filesOfAnotherPackageAreNotAccepted() {
@@ -429,10 +440,10 @@ private slots:
         f.addPackage(2);
         const int file = f.addFile(kInstall, "C:\\src\\app.exe");
         const int moved = f.addCommand(1, 0, 1, file, 3);
-        f.dm.cdCommands.locate("id", moved);
+        f.dm.cdCommands.locate(TableField::Id, moved);
         f.dm.cdCommands.edit();
-        f.dm.cdCommands.setValue("Params", "/s");
-        f.dm.cdCommands.setValue("hidden", true);
+        f.dm.cdCommands.setValue(TableField::Params, "/s");
+        f.dm.cdCommands.setValue(TableField::Hidden, true);
         f.dm.cdCommands.post();
         const int stays = f.addCommand(1, 0, 2);
         const int before = f.addCommand(1, 3, 1); // the target stage is not empty
@@ -465,11 +476,11 @@ private slots:
         QCOMPARE(f.order(1, 0), (cut ? QList<int>{stays} : QList<int>{moved, stays}));
         TMemTable& c = f.dm.cdCommands;
         QVERIFY(f.commandExists(landed));
-        QCOMPARE(c.asInteger("sequence"), 2); // count of the stage + 1
-        QCOMPARE(c.asInteger("target_id"), file);
-        QCOMPARE(c.asInteger("type"), 3);
-        QCOMPARE(c.asString("Params"), QString("/s"));
-        QVERIFY(c.asBoolean("hidden"));
+        QCOMPARE(c.asInteger(TableField::Sequence), 2); // count of the stage + 1
+        QCOMPARE(c.asInteger(TableField::TargetId), file);
+        QCOMPARE(c.asInteger(TableField::Type), 3);
+        QCOMPARE(c.asString(TableField::Params), QString("/s"));
+        QVERIFY(c.asBoolean(TableField::Hidden));
         QCOMPARE(f.listIds(), target);
         // The entries stay: a second paste of a cut moves the command again, to the end.
         QVERIFY(f.view->CanPasteIntoSelected());
@@ -503,19 +514,19 @@ private slots:
         const int c = f.addCommand(1, 2, 3);
         TMemTable& o = f.dm.cdOptionals;
         o.append();
-        o.setValue("id", b);
-        o.setValue("ObjectType", 15);
+        o.setValue(TableField::Id, b);
+        o.setValue(TableField::ObjectType, 15);
         o.post();
         f.select(f.stageNode(2));
         f.selectListIds({a, b});
         f.view->Delete(TProjectTree::Side::List);
         QCOMPARE(f.order(1, 2), QList<int>{c});
         QCOMPARE(f.listIds(), QList<int>{c});
-        QVERIFY(!o.lookupValue("id", b, "id").isValid());
+        QVERIFY(!o.lookupValue(TableField::Id, b, TableField::Id).isValid());
         // The one left keeps its number (no renumbering), and a new one counts the stage.
-        QCOMPARE(f.dm.cdCommands.lookupValue("id", c, "sequence").toInt(), 3);
+        QCOMPARE(f.dm.cdCommands.lookupValue(TableField::Id, c, TableField::Sequence).toInt(), 3);
         const int d = f.stage(2)->AppendCommand(-2, 0, -1, "x", false, {});
-        QCOMPARE(f.dm.cdCommands.lookupValue("id", d, "sequence").toInt(), 2);
+        QCOMPARE(f.dm.cdCommands.lookupValue(TableField::Id, d, TableField::Sequence).toInt(), 2);
         QCOMPARE(f.listIds(), (QList<int>{d, c}));
     }
 
@@ -528,8 +539,8 @@ private slots:
         const int kept = f.addCommand(2, 0, 1);
         TMemTable& o = f.dm.cdOptionals;
         o.append();
-        o.setValue("id", optional);
-        o.setValue("ObjectType", 15);
+        o.setValue(TableField::Id, optional);
+        o.setValue(TableField::ObjectType, 15);
         o.post();
         f.select(f.heading(1));
         f.view->Delete(TProjectTree::Side::Tree);
@@ -537,11 +548,11 @@ private slots:
         QVERIFY(f.heading(2));
         QCOMPARE(f.rowCount(f.dm.cdCommands), 1);
         QVERIFY(f.commandExists(kept));
-        QVERIFY(!o.lookupValue("id", optional, "id").isValid());
-        QVERIFY(f.dm.cdPackage.locate("id", 1));
-        QVERIFY(!f.dm.cdPackage.asBoolean("Commands"));
-        QVERIFY(f.dm.cdPackage.locate("id", 2));
-        QVERIFY(f.dm.cdPackage.asBoolean("Commands"));
+        QVERIFY(!o.lookupValue(TableField::Id, optional, TableField::Id).isValid());
+        QVERIFY(f.dm.cdPackage.locate(TableField::Id, 1));
+        QVERIFY(!f.dm.cdPackage.asBoolean(TableField::Commands));
+        QVERIFY(f.dm.cdPackage.locate(TableField::Id, 2));
+        QVERIFY(f.dm.cdPackage.asBoolean(TableField::Commands));
     }
 
     void propertiesDialog_data() {
@@ -559,10 +570,10 @@ private slots:
         const int other = f.addFile(kInstall, "C:\\src\\new.bat");
         const int id = f.addCommand(1, 1, 1, fileTarget ? file : -2, 1,
                                     fileTarget ? QString("old.exe") : "<TEMP>\\x.bat");
-        f.dm.cdCommands.locate("id", id);
+        f.dm.cdCommands.locate(TableField::Id, id);
         f.dm.cdCommands.edit();
-        f.dm.cdCommands.setValue("Params", "-a");
-        f.dm.cdCommands.setValue("hidden", true);
+        f.dm.cdCommands.setValue(TableField::Params, "-a");
+        f.dm.cdCommands.setValue(TableField::Hidden, true);
         f.dm.cdCommands.post();
         f.select(f.stageNode(1));
         int seenTarget = 0, seenAction = -1;
@@ -599,11 +610,11 @@ private slots:
         const QString caption = !confirm     ? "<TEMP>\\x.bat"
                                 : fileTarget ? "new.bat"
                                              : "http://example.org/";
-        QCOMPARE(c.asInteger("target_id"), fileTarget ? (confirm ? other : file) : -2);
-        QCOMPARE(c.asInteger("type"), confirm ? 4 : 1);
-        QCOMPARE(c.asString("Params"), confirm ? QString("-b") : "-a");
-        QCOMPARE(c.asBoolean("hidden"), !confirm);
-        QCOMPARE(c.asString("URL"), caption);
+        QCOMPARE(c.asInteger(TableField::TargetId), fileTarget ? (confirm ? other : file) : -2);
+        QCOMPARE(c.asInteger(TableField::Type), confirm ? 4 : 1);
+        QCOMPARE(c.asString(TableField::Params), confirm ? QString("-b") : "-a");
+        QCOMPARE(c.asBoolean(TableField::Hidden), !confirm);
+        QCOMPARE(c.asString(TableField::Url), caption);
         // The list was refilled with the new values.
         QTreeWidgetItem* item = f.listItemOf(id);
         QVERIFY(item);

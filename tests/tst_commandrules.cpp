@@ -3,6 +3,7 @@
 // Optionals row, and what the listener is told.
 #include "project/commandrules.h"
 #include "project/objecttypes.h"
+#include "project/tablefields.h"
 #include "rulesfixture.h"
 
 #include <QtTest>
@@ -25,10 +26,10 @@ private slots:
         QCOMPARE(rules.stageCommands(1, 2), (QList<int>{a, b, c}));
         QCOMPARE(rules.stageCommands(1, 3), QList<int>());
         // Reading moves no cursor: the table stays where the test left it.
-        p.dm.cdCommands.locate("id", c);
+        p.dm.cdCommands.locate(TableField::Id, c);
         rules.stageCommands(1, 2);
         rules.command(a);
-        QCOMPARE(p.dm.cdCommands.asInteger("id"), c);
+        QCOMPARE(p.dm.cdCommands.asInteger(TableField::Id), c);
     }
 
     void appendGoesToTheEndOfTheStage_data() {
@@ -193,8 +194,8 @@ private slots:
         QCOMPARE(p.rec.events,
                  (QStringList{QString("removed 15:%1").arg(a), QString("removed 15:%1").arg(b)}));
         QVERIFY(Project::exists(p.dm.cdCommands, other));
-        QVERIFY(p.dm.cdPackage.locate("id", 1));
-        QCOMPARE(p.dm.cdPackage.asBoolean("Commands"), false);
+        QVERIFY(p.dm.cdPackage.locate(TableField::Id, 1));
+        QCOMPARE(p.dm.cdPackage.asBoolean(TableField::Commands), false);
     }
 
     void actionForFile_data() {

@@ -2,6 +2,7 @@
 // and the order in which they are stored, the refusal of a volume smaller than the runtime.
 
 #include "buildfixture.h"
+#include "project/tablefields.h"
 #include "shellfixture.h"
 
 #include "shell/filedialogs.h"
@@ -49,10 +50,10 @@ private:
         TMemTable* setups = data().Setups();
         setups->emptyTable();
         setups->append();
-        setups->setValue(QStringLiteral("id"), 0);
-        setups->setValue(QStringLiteral("caption"), QStringLiteral("Test"));
-        setups->setValue(QStringLiteral("SetupFile"), file);
-        setups->setValue(QStringLiteral("ClassName"), QStringLiteral("Test.Setup"));
+        setups->setValue(TableField::Id, 0);
+        setups->setValue(TableField::Caption, QStringLiteral("Test"));
+        setups->setValue(TableField::SetupFile, file);
+        setups->setValue(TableField::ClassName, QStringLiteral("Test.Setup"));
         setups->post();
         data().SetSetupClassName(QStringLiteral("Test.Setup"));
     }

@@ -2,6 +2,7 @@
 // its reports, Cancel during the build, a failed build, and when the output folder is opened.
 
 #include "buildfixture.h"
+#include "project/tablefields.h"
 #include "shellfixture.h"
 
 #include "shell/fmcompileprogress.h"
@@ -78,20 +79,20 @@ private slots:
 
         // Five small files in the application folder.
         TMemTable* folders = data().Folders();
-        QVERIFY(folders->locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>")));
-        const int appFolder = folders->asInteger(QStringLiteral("id"));
+        QVERIFY(folders->locate(TableField::Name, QStringLiteral("<INSTALL>")));
+        const int appFolder = folders->asInteger(TableField::Id);
         for (int i = 0; i < 5; ++i) {
             const QString source = path(QStringLiteral("file%1.txt").arg(i));
             QVERIFY(BuildFixture::writeFile(source, QByteArray(100 + i, char('a' + i))));
             TMemTable* files = data().Files();
             files->append();
-            files->setValue(QStringLiteral("folder_id"), appFolder);
-            files->setValue(QStringLiteral("file_name"), source);
-            files->setValue(QStringLiteral("visible"), true);
-            files->setValue(QStringLiteral("readonly"), false);
-            files->setValue(QStringLiteral("register"), false);
-            files->setValue(QStringLiteral("Uninstall"), true);
-            files->setValue(QStringLiteral("ReplaceOption"), 0);
+            files->setValue(TableField::FolderId, appFolder);
+            files->setValue(TableField::FileName, source);
+            files->setValue(TableField::Visible, true);
+            files->setValue(TableField::ReadOnly, false);
+            files->setValue(TableField::Register, false);
+            files->setValue(TableField::Uninstall, true);
+            files->setValue(TableField::ReplaceOption, 0);
             files->post();
         }
 

@@ -6,6 +6,7 @@
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "testpe.h"
 #include "tree/treeimporter.h"
 
@@ -60,8 +61,8 @@ class TstDirectoryImport : public QObject {
         QStringList names;
         TMemTable& t = p.files();
         for (t.first(); !t.eof(); t.next())
-            if (t.asInteger("folder_id") == folderId)
-                names << QDir(root).relativeFilePath(t.asString("file_name"));
+            if (t.asInteger(TableField::FolderId) == folderId)
+                names << QDir(root).relativeFilePath(t.asString(TableField::FileName));
         names.sort();
         return names;
     }
@@ -69,8 +70,9 @@ class TstDirectoryImport : public QObject {
     static int subfolder(Project& p, int parentId, const QString& name) {
         TMemTable& t = p.folders();
         for (t.first(); !t.eof(); t.next())
-            if (t.asInteger("Parent_id") == parentId && t.asString("DisplayName") == name)
-                return t.asInteger("id");
+            if (t.asInteger(TableField::ParentId) == parentId &&
+                t.asString(TableField::DisplayName) == name)
+                return t.asInteger(TableField::Id);
         return 0;
     }
 
@@ -78,8 +80,8 @@ class TstDirectoryImport : public QObject {
         QStringList names;
         TMemTable& t = p.folders();
         for (t.first(); !t.eof(); t.next())
-            if (t.asInteger("Parent_id") == parentId)
-                names << t.asString("DisplayName");
+            if (t.asInteger(TableField::ParentId) == parentId)
+                names << t.asString(TableField::DisplayName);
         names.sort();
         return names;
     }
@@ -106,12 +108,12 @@ private slots:
         const int doc = subfolder(p, kInstall, "doc");
         const int img = subfolder(p, doc, "img");
         QVERIFY(img != 0);
-        QVERIFY(p.folders().locate("id", img));
-        QCOMPARE(p.folders().asInteger("Package_id"), 1);
-        QCOMPARE(p.folders().asInteger("UninstallOption"), 0);
-        QVERIFY(p.folders().isNull("Name"));
-        QCOMPARE(p.folders().value("ReadOnly"), QVariant(false));
-        QCOMPARE(p.folders().value("Hidden"), QVariant(false));
+        QVERIFY(p.folders().locate(TableField::Id, img));
+        QCOMPARE(p.folders().asInteger(TableField::PackageId), 1);
+        QCOMPARE(p.folders().asInteger(TableField::UninstallOption), 0);
+        QVERIFY(p.folders().isNull(TableField::Name));
+        QCOMPARE(p.folders().value(TableField::ReadOnly), QVariant(false));
+        QCOMPARE(p.folders().value(TableField::Hidden), QVariant(false));
 
         QCOMPARE(filesOf(p, kInstall, tmp.path()), QStringList{"app.exe"});
         QCOMPARE(filesOf(p, doc, tmp.path()), QStringList{"doc/readme.txt"});
@@ -144,11 +146,11 @@ private slots:
                                 Expect{"locked.txt", true, true}}) {
             QVERIFY2(fileRow(p, kInstall, tmp.filePath(e.name)), e.name);
             TMemTable& t = p.files();
-            QCOMPARE(t.value("visible"), QVariant(e.visible));
-            QCOMPARE(t.value("readonly"), QVariant(e.readonly));
-            QCOMPARE(t.value("Uninstall"), QVariant(true));
-            QCOMPARE(t.value("ReplaceOption"), QVariant(0));
-            QCOMPARE(t.value("register"), QVariant(false));
+            QCOMPARE(t.value(TableField::Visible), QVariant(e.visible));
+            QCOMPARE(t.value(TableField::ReadOnly), QVariant(e.readonly));
+            QCOMPARE(t.value(TableField::Uninstall), QVariant(true));
+            QCOMPARE(t.value(TableField::ReplaceOption), QVariant(0));
+            QCOMPARE(t.value(TableField::Register), QVariant(false));
         }
     }
 
@@ -183,12 +185,12 @@ private slots:
         TFolderRules rules(p.d, nullptr, &PeExports::registerOnInstall);
         QCOMPARE(TDirectoryImport(rules).importInto(kInstall, {tmp.path(), true, false, {}}), 1);
         QVERIFY(fileRow(p, kInstall, tmp.filePath(name)));
-        QCOMPARE(p.files().asBoolean("register"), registers);
+        QCOMPARE(p.files().asBoolean(TableField::Register), registers);
         // Adding the same file through the add-files command decides the same way.
         const int other = rules.addSubfolder(kInstall, "other", 0);
         QCOMPARE(rules.addFiles(other, {tmp.filePath(name)}), 1);
         QVERIFY(fileRow(p, other, tmp.filePath(name)));
-        QCOMPARE(p.files().asBoolean("register"), registers);
+        QCOMPARE(p.files().asBoolean(TableField::Register), registers);
     }
 
     void extensionLists_data() {
@@ -256,8 +258,8 @@ private slots:
         Project p;
         TFolderRules rules(p.d);
         p.files().append();
-        p.files().setValue("folder_id", kInstall);
-        p.files().setValue("file_name", tmp.filePath("A.TXT"));
+        p.files().setValue(TableField::FolderId, kInstall);
+        p.files().setValue(TableField::FileName, tmp.filePath("A.TXT"));
         p.files().post();
         QCOMPARE(rules.addFiles(kInstall, {tmp.filePath("a.txt")}), 0);
         QCOMPARE(TDirectoryImport(rules).importInto(kInstall, {tmp.path(), true, false, {}}), 1);
@@ -296,7 +298,7 @@ private slots:
         TFolderRules rules(p.d);
         QCOMPARE(TDirectoryImport(rules).importInto(kInstall, {tmp.path(), true, false, {}}), 1);
         QCOMPARE(p.files().rowCount(), 1);
-        QCOMPARE(p.files().asString("file_name"), tmp.filePath("short.txt"));
+        QCOMPARE(p.files().asString(TableField::FileName), tmp.filePath("short.txt"));
     }
 
     void missingSourceIsAnError() {
@@ -415,17 +417,18 @@ private slots:
         a.desktopShortcut = true;
         d.NewProject(a, true);
 
-        QVERIFY(dm.cdFolder.locate("Name", "<INSTALL>"));
-        const int install = dm.cdFolder.asInteger("id");
+        QVERIFY(dm.cdFolder.locate(TableField::Name, "<INSTALL>"));
+        const int install = dm.cdFolder.asInteger(TableField::Id);
         QVERIFY(dm.cdFile.locate("folder_id;file_name", {install, tmp.filePath("src/App.exe")}));
-        const int app = dm.cdFile.asInteger("id");
-        QVERIFY(!dm.cdFile.locate("file_name", tmp.filePath("src/notes.txt")));
+        const int app = dm.cdFile.asInteger(TableField::Id);
+        QVERIFY(!dm.cdFile.locate(TableField::FileName, tmp.filePath("src/notes.txt")));
         QVERIFY(dm.cdFolder.locate("Parent_id;DisplayName", {install, "bin"}));
-        QCOMPARE(rec.added, (QList<QPair<int, int>>{{install, dm.cdFolder.asInteger("id")}}));
+        QCOMPARE(rec.added,
+                 (QList<QPair<int, int>>{{install, dm.cdFolder.asInteger(TableField::Id)}}));
         // The document found the imported main program for its shortcuts.
         int shortcutsToApp = 0;
         for (dm.cdShortCut.first(); !dm.cdShortCut.eof(); dm.cdShortCut.next())
-            shortcutsToApp += dm.cdShortCut.asInteger("target_id") == app ? 1 : 0;
+            shortcutsToApp += dm.cdShortCut.asInteger(TableField::TargetId) == app ? 1 : 0;
         QCOMPARE(shortcutsToApp, 2);
         d.SetImporter(nullptr);
     }
@@ -473,13 +476,13 @@ private slots:
         QCOMPARE(dm.cdFile.rowCount(), 2);
         int app = 0;
         for (dm.cdFile.first(); !dm.cdFile.eof(); dm.cdFile.next())
-            if (QFileInfo(dm.cdFile.asString("file_name")).fileName() == "App.exe")
-                app = dm.cdFile.asInteger("id");
+            if (QFileInfo(dm.cdFile.asString(TableField::FileName)).fileName() == "App.exe")
+                app = dm.cdFile.asInteger(TableField::Id);
         QVERIFY(app > 0);
         QStringList targets;
         for (dm.cdShortCut.first(); !dm.cdShortCut.eof(); dm.cdShortCut.next())
-            if (dm.cdShortCut.asInteger("target_id") == app)
-                targets << dm.cdShortCut.asString("DisplayName");
+            if (dm.cdShortCut.asInteger(TableField::TargetId) == app)
+                targets << dm.cdShortCut.asString(TableField::DisplayName);
         QCOMPARE(targets, (QStringList{"Tool", "Tool"}));
     }
 

@@ -1,6 +1,7 @@
 // The property dialogs on a small project: controls read from and written to the row, the OK
 // checks and their messages, and the values the facade hands back to the tree nodes.
 #include "editorsfixture.h"
+#include "project/tablefields.h"
 #include "testpe.h"
 
 #include "editors/editors.h"
@@ -64,7 +65,7 @@ struct TRecorder {
 
 void locateForEdit(TMemTable* t, int id) {
     t->setFiltered(false);
-    QVERIFY(t->locate(QStringLiteral("id"), id));
+    QVERIFY(t->locate(TableField::Id, id));
     t->edit();
 }
 
@@ -122,11 +123,11 @@ private slots:
         QCOMPARE(rec.messages, accepted ? QStringList{} : QStringList{"名称不能为空"});
         // The values are in the row's edit buffer; posting is the caller's business.
         QCOMPARE(packages->state(), TMemTable::State::Edit);
-        QCOMPARE(packages->asString("name"), typed);
-        QCOMPARE(packages->asBoolean("visible"), false);
-        QCOMPARE(packages->asBoolean("Customizable"), true);
+        QCOMPARE(packages->asString(TableField::Name), typed);
+        QCOMPARE(packages->asBoolean(TableField::Visible), false);
+        QCOMPARE(packages->asBoolean(TableField::Customizable), true);
         packages->cancel();
-        QCOMPARE(packages->asString("name"), QString("Extra"));
+        QCOMPARE(packages->asString(TableField::Name), QString("Extra"));
     }
 
     // --- Folder -------------------------------------------------------------------------
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
         QCOMPARE(dialog.isVisible(), !message.isEmpty());
         QCOMPARE(rec.messages, message.isEmpty() ? QStringList{} : QStringList{message});
-        QCOMPARE(f.data.Folders()->asString("DisplayName"), stored);
+        QCOMPARE(f.data.Folders()->asString(TableField::DisplayName), stored);
     }
 
     void folderDialogOptionsAndFlags() {
@@ -187,7 +188,7 @@ private slots:
         TRecorder rec;
         TMemTable* folders = f.data.Folders();
         locateForEdit(folders, f.install);
-        folders->setValue("Hidden", true);
+        folders->setValue(TableField::Hidden, true);
         Editors::SetDialogResponder([&](QDialog& d) {
             auto* option = child<QComboBox>(d, "ComboOption");
             RCOMPARE(items(option), (QStringList{"只删除空文件夹", "不删除", "强制删除"}));
@@ -200,10 +201,10 @@ private slots:
             return true;
         });
         QVERIFY(Editors::EditFolder(nullptr, f.data, "应用程序文件夹 属性", true, false));
-        QCOMPARE(folders->asInteger("UninstallOption"), 2);
-        QCOMPARE(folders->asString("ReadOnly"), QString("True"));
-        QCOMPARE(folders->asString("Hidden"), QString("True"));
-        QCOMPARE(folders->asString("lk_option"), QString("强制删除"));
+        QCOMPARE(folders->asInteger(TableField::UninstallOption), 2);
+        QCOMPARE(folders->asString(TableField::ReadOnly), QString("True"));
+        QCOMPARE(folders->asString(TableField::Hidden), QString("True"));
+        QCOMPARE(folders->asString(TableField::LookupOption), QString("强制删除"));
         folders->post();
 
         // Both boxes read-only: a special folder other than the application folder.
@@ -223,7 +224,7 @@ private slots:
         TRecorder rec;
         TMemTable* files = f.data.Files();
         locateForEdit(files, f.appExe);
-        files->setValue("ReplaceOption", 2);
+        files->setValue(TableField::ReplaceOption, 2);
         QString shownName;
         Editors::SetDialogResponder([&](QDialog& d) {
             shownName = child<QLineEdit>(d, "RzDBButtonEdit1")->text();
@@ -244,11 +245,11 @@ private slots:
         });
         QVERIFY(Editors::EditFile(nullptr, f.data, "app.EXE 属性"));
         QCOMPARE(shownName, QString("C:\\src\\app.EXE"));
-        QCOMPARE(files->asString("file_name"), QString("C:\\src\\app2.exe"));
-        QCOMPARE(files->asBoolean("readonly"), true);
-        QCOMPARE(files->asBoolean("register"), true);
-        QCOMPARE(files->asBoolean("Uninstall"), false);
-        QCOMPARE(files->asInteger("ReplaceOption"), 1);
+        QCOMPARE(files->asString(TableField::FileName), QString("C:\\src\\app2.exe"));
+        QCOMPARE(files->asBoolean(TableField::ReadOnly), true);
+        QCOMPARE(files->asBoolean(TableField::Register), true);
+        QCOMPARE(files->asBoolean(TableField::Uninstall), false);
+        QCOMPARE(files->asInteger(TableField::ReplaceOption), 1);
         QCOMPARE(files->state(), TMemTable::State::Edit);
         QVERIFY(rec.messages.isEmpty());
         files->cancel();
@@ -260,7 +261,7 @@ private slots:
         // A fresh row appended by the caller.
         TMemTable* files = f.data.Files();
         files->append();
-        files->setValue("folder_id", f.bin);
+        files->setValue(TableField::FolderId, f.bin);
         Editors::SetDialogResponder([](QDialog&) { return true; });
         QVERIFY(!Editors::EditFile(nullptr, f.data, "x"));
         QCOMPARE(rec.messages, QStringList{"文件名不能为空"});

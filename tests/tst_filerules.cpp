@@ -4,6 +4,7 @@
 #include "project/filerules.h"
 #include "project/pathtext.h"
 #include "project/shortcutrules.h"
+#include "project/tablefields.h"
 #include "rulesfixture.h"
 
 #include <QtTest>
@@ -40,22 +41,25 @@ private slots:
 
     void folderDisplayPath() {
         Project p;
-        const int bin = Project::append(
-            p.dm.cdFolder, {{"Package_id", 1}, {"Parent_id", kInstall}, {"DisplayName", "bin"}});
-        const int x64 = Project::append(
-            p.dm.cdFolder, {{"Package_id", 1}, {"Parent_id", bin}, {"DisplayName", "x64"}});
-        const int orphan = Project::append(
-            p.dm.cdFolder, {{"Package_id", 1}, {"Parent_id", 999999}, {"DisplayName", "lost"}});
-        p.dm.cdFolder.locate("id", bin); // the cursor stays where it is
+        const int bin = Project::append(p.dm.cdFolder, {{TableField::PackageId, 1},
+                                                        {TableField::ParentId, kInstall},
+                                                        {TableField::DisplayName, "bin"}});
+        const int x64 = Project::append(p.dm.cdFolder, {{TableField::PackageId, 1},
+                                                        {TableField::ParentId, bin},
+                                                        {TableField::DisplayName, "x64"}});
+        const int orphan = Project::append(p.dm.cdFolder, {{TableField::PackageId, 1},
+                                                           {TableField::ParentId, 999999},
+                                                           {TableField::DisplayName, "lost"}});
+        p.dm.cdFolder.locate(TableField::Id, bin); // the cursor stays where it is
         QCOMPARE(PathText::folderDisplayPath(p.dm.cdFolder, x64),
                  QString("应用程序文件夹\\bin\\x64"));
         QCOMPARE(PathText::folderDisplayPath(p.dm.cdFolder, kInstall), QString("应用程序文件夹"));
         QCOMPARE(PathText::folderDisplayPath(p.dm.cdFolder, 999999), QString());
         QCOMPARE(PathText::folderDisplayPath(p.dm.cdFolder, orphan), QString());
-        QCOMPARE(p.dm.cdFolder.asInteger("id"), bin);
+        QCOMPARE(p.dm.cdFolder.asInteger(TableField::Id), bin);
         // A parent cycle ends after as many steps as there are rows.
         p.dm.cdFolder.edit();
-        p.dm.cdFolder.setValue("Parent_id", x64);
+        p.dm.cdFolder.setValue(TableField::ParentId, x64);
         p.dm.cdFolder.post();
         const QString looped = PathText::folderDisplayPath(p.dm.cdFolder, x64);
         QCOMPARE(looped.count('\\') + 1, p.dm.cdFolder.rowCount() + 1);
@@ -77,7 +81,7 @@ private slots:
         QCOMPARE(rules.caption(id), QString("app.exe"));
         QCOMPARE(rules.caption(999999), QString());
         const auto edit = [&]() -> bool {
-            p.dm.cdFile.setValue("ReplaceOption", 3);
+            p.dm.cdFile.setValue(TableField::ReplaceOption, 3);
             if (answer == "throw")
                 throw EVexorError("broken");
             return answer == "ok";
@@ -87,7 +91,7 @@ private slots:
         else
             QCOMPARE(rules.editFile(id, edit), stored);
         QCOMPARE(p.dm.cdFile.state(), TMemTable::State::Browse);
-        QCOMPARE(p.dm.cdFile.rowById(id).asInteger("ReplaceOption"), stored ? 3 : 0);
+        QCOMPARE(p.dm.cdFile.rowById(id).asInteger(TableField::ReplaceOption), stored ? 3 : 0);
         QVERIFY(!rules.editFile(999999, [] { return true; }));
     }
 
@@ -97,36 +101,36 @@ private slots:
         const int to = p.addFile(kInstall, "C:\\b.exe");
         const int untouched = p.addFile(kInstall, "C:\\c.exe");
         TMemTable& f = p.dm.cdFile;
-        f.locate("id", from);
+        f.locate(TableField::Id, from);
         f.edit();
-        f.setValue("visible", false);
-        f.setValue("readonly", true);
-        f.setValue("Uninstall", false);
-        f.setValue("ReplaceOption", 2);
-        f.setValue("register", true); // not a shared option
+        f.setValue(TableField::Visible, false);
+        f.setValue(TableField::ReadOnly, true);
+        f.setValue(TableField::Uninstall, false);
+        f.setValue(TableField::ReplaceOption, 2);
+        f.setValue(TableField::Register, true); // not a shared option
         f.post();
         TFileRules(p.d).copySharedOptions(from, {to, from, 999999});
         const TRowRef row = f.rowById(to);
-        QCOMPARE(row.asBoolean("visible"), false);
-        QCOMPARE(row.asBoolean("readonly"), true);
-        QCOMPARE(row.asBoolean("Uninstall"), false);
-        QCOMPARE(row.asInteger("ReplaceOption"), 2);
-        QCOMPARE(row.asBoolean("register"), false);
-        QCOMPARE(row.asString("file_name"), QString("C:\\b.exe"));
-        QCOMPARE(f.rowById(untouched).asInteger("ReplaceOption"), 0);
+        QCOMPARE(row.asBoolean(TableField::Visible), false);
+        QCOMPARE(row.asBoolean(TableField::ReadOnly), true);
+        QCOMPARE(row.asBoolean(TableField::Uninstall), false);
+        QCOMPARE(row.asInteger(TableField::ReplaceOption), 2);
+        QCOMPARE(row.asBoolean(TableField::Register), false);
+        QCOMPARE(row.asString(TableField::FileName), QString("C:\\b.exe"));
+        QCOMPARE(f.rowById(untouched).asInteger(TableField::ReplaceOption), 0);
     }
 
     void shortcutValues() {
         Project p;
         const int otherFolder = p.addPackage(2);
         const int file = p.addFile(kInstall, "C:\\a.exe");
-        const int id = Project::append(p.dm.cdShortCut, {{"folder_id", otherFolder},
-                                                         {"target_id", file},
-                                                         {"DisplayName", "App"},
-                                                         {"Icon_file_id", file},
-                                                         {"icon_index", 2},
-                                                         {"params", "-v"},
-                                                         {"URL", ""}});
+        const int id = Project::append(p.dm.cdShortCut, {{TableField::FolderId, otherFolder},
+                                                         {TableField::TargetId, file},
+                                                         {TableField::DisplayName, "App"},
+                                                         {TableField::IconFileId, file},
+                                                         {TableField::IconIndex, 2},
+                                                         {TableField::Params, "-v"},
+                                                         {TableField::Url, ""}});
         TShortcutRules rules(p.d);
         QCOMPARE(rules.caption(id), QString("App"));
         auto v = rules.shortcut(id);
@@ -146,7 +150,7 @@ private slots:
         QVERIFY(!rules.updateShortcut(999999, *v));
         QVERIFY(!rules.shortcut(999999));
         // A shortcut whose folder has gone has no values to edit.
-        p.dm.cdFolder.locate("id", otherFolder);
+        p.dm.cdFolder.locate(TableField::Id, otherFolder);
         p.dm.cdFolder.deleteRow();
         QVERIFY(!rules.shortcut(id));
     }

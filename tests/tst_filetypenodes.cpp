@@ -5,6 +5,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "tree/commandnodes.h"
 #include "tree/filetypenodes.h"
 #include "tree/projecttree.h"
@@ -50,28 +51,28 @@ struct Fixture : TreeFixture {
     }
 
     int addType(int packageId, const QString& ext, const QString& name = "Doc") {
-        return append(d.FileTypes(), {{"package_id", packageId},
-                                      {"file_ext", ext},
-                                      {"type_name", name},
-                                      {"icon_file_id", -1},
-                                      {"icon_index", 0}});
+        return append(d.FileTypes(), {{TableField::PackageId, packageId},
+                                      {TableField::FileExt, ext},
+                                      {TableField::TypeName, name},
+                                      {TableField::IconFileId, -1},
+                                      {TableField::IconIndex, 0}});
     }
     int addVerb(int typeId, const QString& name, bool isDefault = false) {
-        return append(d.FileTypeCommands(), {{"file_type_id", typeId},
-                                             {"name", name},
-                                             {"caption", name + " text"},
-                                             {"file_id", -1},
-                                             {"param", "%1"},
-                                             {"isDefault", isDefault}});
+        return append(d.FileTypeCommands(), {{TableField::FileTypeId, typeId},
+                                             {TableField::Name, name},
+                                             {TableField::Caption, name + " text"},
+                                             {TableField::FileId, -1},
+                                             {TableField::Param, "%1"},
+                                             {TableField::IsDefault, isDefault}});
     }
     // A second package with the file types heading and one folder.
     void addPackage(int packageId) {
-        append(d.Packages(), {{"id", packageId},
-                              {"parent_id", 0},
-                              {"name", "Extra"},
-                              {"Files", true},
-                              {"Commands", true},
-                              {"FileTypes", true}});
+        append(d.Packages(), {{TableField::Id, packageId},
+                              {TableField::ParentId, 0},
+                              {TableField::Name, "Extra"},
+                              {TableField::Files, true},
+                              {TableField::Commands, true},
+                              {TableField::FileTypes, true}});
         view->rebuildTree();
     }
 
@@ -194,7 +195,8 @@ private slots:
         QFETCH(bool, confirm);
         Fixture f;
         f.addPackage(2);
-        const int file = f.append(f.d.Files(), {{"folder_id", 1002}, {"file_name", "C:\\a.exe"}});
+        const int file = f.append(
+            f.d.Files(), {{TableField::FolderId, 1002}, {TableField::FileName, "C:\\a.exe"}});
         f.addType(2, ".old");
         f.view->rebuildTree();
         QTreeWidgetItem* heading = f.heading(2);
@@ -222,11 +224,11 @@ private slots:
             QVERIFY(type->Is<TsoFileType>());
             TMemTable* t = f.d.FileTypes();
             QVERIFY(f.exists(t, type->Id()));
-            QCOMPARE(t->asInteger("package_id"), 2);
-            QCOMPARE(t->asString("file_ext"), QString(".doc"));
-            QCOMPARE(t->asString("type_name"), QString("Document"));
-            QCOMPARE(t->asInteger("icon_file_id"), file);
-            QCOMPARE(t->asInteger("icon_index"), 2);
+            QCOMPARE(t->asInteger(TableField::PackageId), 2);
+            QCOMPARE(t->asString(TableField::FileExt), QString(".doc"));
+            QCOMPARE(t->asString(TableField::TypeName), QString("Document"));
+            QCOMPARE(t->asInteger(TableField::IconFileId), file);
+            QCOMPARE(t->asInteger(TableField::IconIndex), 2);
             QCOMPARE(type->Options(), quint8(SoOption::Cut | SoOption::Delete));
         }
         if (!headingSelected) {
@@ -251,11 +253,11 @@ private slots:
         QFETCH(bool, confirm);
         Fixture f;
         f.addPackage(2);
-        const int id = f.append(f.d.FileTypes(), {{"package_id", 2},
-                                                  {"file_ext", ".txt"},
-                                                  {"type_name", "Text"},
-                                                  {"icon_file_id", 77},
-                                                  {"icon_index", 3}});
+        const int id = f.append(f.d.FileTypes(), {{TableField::PackageId, 2},
+                                                  {TableField::FileExt, ".txt"},
+                                                  {TableField::TypeName, "Text"},
+                                                  {TableField::IconFileId, 77},
+                                                  {TableField::IconIndex, 3}});
         f.addVerb(id, "Open");
         f.view->rebuildTree();
         QTreeWidgetItem* node = f.treeNode<TsoFileType>(id);
@@ -273,10 +275,10 @@ private slots:
         const QString ext = confirm ? ".text" : ".txt";
         TMemTable* t = f.d.FileTypes();
         QVERIFY(f.exists(t, id));
-        QCOMPARE(t->asString("file_ext"), ext);
-        QCOMPARE(t->asString("type_name"), confirm ? QString("Plain text") : "Text");
-        QCOMPARE(t->asInteger("icon_file_id"), confirm ? 78 : 77);
-        QCOMPARE(t->asInteger("icon_index"), confirm ? 0 : 3);
+        QCOMPARE(t->asString(TableField::FileExt), ext);
+        QCOMPARE(t->asString(TableField::TypeName), confirm ? QString("Plain text") : "Text");
+        QCOMPARE(t->asInteger(TableField::IconFileId), confirm ? 78 : 77);
+        QCOMPARE(t->asInteger(TableField::IconIndex), confirm ? 0 : 3);
         QCOMPARE(node->text(0), ext);
         // The list shown beside the tree follows.
         if (typeSelected)
@@ -344,15 +346,15 @@ private slots:
         QCOMPARE(f.rows(v), confirm ? 2 : 1);
         QStringList expected = before;
         if (confirm) {
-            QVERIFY(v->locate("name", "Print"));
-            QCOMPARE(v->asInteger("file_type_id"), type);
-            QCOMPARE(v->asString("caption"), QString("打印"));
-            QCOMPARE(v->asInteger("file_id"), 55);
-            QCOMPARE(v->asString("param"), QString("/p \"%1\""));
-            QVERIFY(v->asBoolean("isDefault"));
-            QCOMPARE(v->asInteger("lk_package_id"), 2);
+            QVERIFY(v->locate(TableField::Name, "Print"));
+            QCOMPARE(v->asInteger(TableField::FileTypeId), type);
+            QCOMPARE(v->asString(TableField::Caption), QString("打印"));
+            QCOMPARE(v->asInteger(TableField::FileId), 55);
+            QCOMPARE(v->asString(TableField::Param), QString("/p \"%1\""));
+            QVERIFY(v->asBoolean(TableField::IsDefault));
+            QCOMPARE(v->asInteger(TableField::LookupPackageId), 2);
             QVERIFY(f.exists(v, first));
-            QVERIFY(v->asBoolean("isDefault"));
+            QVERIFY(v->asBoolean(TableField::IsDefault));
             if (typeSelected)
                 expected << "Print|文件操作";
         }
@@ -369,12 +371,12 @@ private slots:
         Fixture f;
         f.addPackage(2);
         const int type = f.addType(2, ".txt");
-        const int verb = f.append(f.d.FileTypeCommands(), {{"file_type_id", type},
-                                                           {"name", "Open"},
-                                                           {"caption", "打开"},
-                                                           {"file_id", 41},
-                                                           {"param", "%1"},
-                                                           {"isDefault", true}});
+        const int verb = f.append(f.d.FileTypeCommands(), {{TableField::FileTypeId, type},
+                                                           {TableField::Name, "Open"},
+                                                           {TableField::Caption, "打开"},
+                                                           {TableField::FileId, 41},
+                                                           {TableField::Param, "%1"},
+                                                           {TableField::IsDefault, true}});
         f.view->rebuildTree();
         f.select(f.treeNode<TsoFileType>(type));
         f.answerVerb(confirm ? std::optional(verbValues("Edit", "编辑", 42, "-e %1", false))
@@ -391,11 +393,11 @@ private slots:
         QVERIFY(f.verbShown->isDefault);
         TMemTable* v = f.d.FileTypeCommands();
         QVERIFY(f.exists(v, verb));
-        QCOMPARE(v->asString("name"), confirm ? QString("Edit") : "Open");
-        QCOMPARE(v->asString("caption"), confirm ? QString("编辑") : "打开");
-        QCOMPARE(v->asInteger("file_id"), confirm ? 42 : 41);
-        QCOMPARE(v->asString("param"), confirm ? QString("-e %1") : "%1");
-        QCOMPARE(v->asBoolean("isDefault"), !confirm);
+        QCOMPARE(v->asString(TableField::Name), confirm ? QString("Edit") : "Open");
+        QCOMPARE(v->asString(TableField::Caption), confirm ? QString("编辑") : "打开");
+        QCOMPARE(v->asInteger(TableField::FileId), confirm ? 42 : 41);
+        QCOMPARE(v->asString(TableField::Param), confirm ? QString("-e %1") : "%1");
+        QCOMPARE(v->asBoolean(TableField::IsDefault), !confirm);
         QCOMPARE(f.listTexts(),
                  (QStringList{"上一层|", (confirm ? "Edit" : "Open") + QString("|文件操作")}));
     }
@@ -423,8 +425,8 @@ private slots:
         const int kept = f.addType(1, ".abc");
         const int verbs[] = {f.addVerb(doomed, "Open"), f.addVerb(doomed, "Print")};
         const int keptVerb = f.addVerb(kept, "Open");
-        f.append(f.d.Optionals(), {{"id", doomed}, {"ObjectType", 16}});
-        f.append(f.d.Optionals(), {{"id", kept}, {"ObjectType", 16}});
+        f.append(f.d.Optionals(), {{TableField::Id, doomed}, {TableField::ObjectType, 16}});
+        f.append(f.d.Optionals(), {{TableField::Id, kept}, {TableField::ObjectType, 16}});
         f.view->rebuildTree();
         if (fromList) {
             f.select(f.heading());
@@ -480,7 +482,7 @@ private slots:
         const int verb = f.addVerb(b, "Open");
         const int other = f.addType(2, ".oth");
         const int otherVerb = f.addVerb(other, "Open");
-        f.append(f.d.Optionals(), {{"id", a}, {"ObjectType", 16}});
+        f.append(f.d.Optionals(), {{TableField::Id, a}, {TableField::ObjectType, 16}});
         f.view->rebuildTree();
         if (fromList) {
             f.select(f.heading()->parent());
@@ -501,7 +503,7 @@ private slots:
         QCOMPARE(f.heading()->childCount(), 0);
         QCOMPARE(f.childTexts(f.heading(2)), QStringList{".oth"});
         QVERIFY(f.exists(f.d.Packages(), 1));
-        QVERIFY(f.d.Packages()->asBoolean("FileTypes"));
+        QVERIFY(f.d.Packages()->asBoolean(TableField::FileTypes));
         if (fromList)
             QVERIFY(f.listItem<TsoFileTypes>(1));
     }
@@ -529,7 +531,7 @@ private slots:
             !f.view->CanDrop(TProjectTree::Side::Tree, &f.tree, f.treeNode<TsoFileType>(target)));
         QCOMPARE(f.childTexts(f.heading()), (QStringList{".txt", ".abc"}));
         QVERIFY(f.exists(f.d.FileTypes(), type));
-        QCOMPARE(f.d.FileTypes()->asInteger("package_id"), 1);
+        QCOMPARE(f.d.FileTypes()->asInteger(TableField::PackageId), 1);
     }
 
     // Until the file type and verb dialogs are installed, the menu entries that would open them
@@ -595,7 +597,7 @@ private slots:
         QCOMPARE(f.rows(f.d.FileTypes()), 1);
         QCOMPARE(f.rows(f.d.FileTypeCommands()), 1);
         QVERIFY(f.exists(f.d.FileTypes(), type));
-        QCOMPARE(f.d.FileTypes()->asString("file_ext"), QString(".txt"));
+        QCOMPARE(f.d.FileTypes()->asString(TableField::FileExt), QString(".txt"));
         QCOMPARE(f.listTexts(), (QStringList{"上一层|", "Open|文件操作"}));
         QVERIFY(f.errors.isEmpty());
     }

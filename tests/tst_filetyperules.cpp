@@ -3,6 +3,7 @@
 // them and what the listener is told.
 #include "project/filetyperules.h"
 #include "project/objecttypes.h"
+#include "project/tablefields.h"
 #include "rulesfixture.h"
 
 #include <QtTest>
@@ -144,8 +145,8 @@ private slots:
         QCOMPARE(rules.fileTypes(1), QList<int>());
         QCOMPARE(rules.fileTypes(2), QList<int>{other});
         // The heading flag stays.
-        QVERIFY(p.dm.cdPackage.locate("id", 1));
-        QCOMPARE(p.dm.cdPackage.asBoolean("FileTypes"), true);
+        QVERIFY(p.dm.cdPackage.locate(TableField::Id, 1));
+        QCOMPARE(p.dm.cdPackage.asBoolean(TableField::FileTypes), true);
     }
 
     void newVerbDefaults() {

@@ -7,6 +7,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "testpe.h"
 #include "tree/filenodes.h"
 #include "tree/foldernodes.h"
@@ -56,19 +57,19 @@ struct Fixture : TreeFixture {
     int addPackageWithFolder(int packageId) {
         TMemTable& p = dm.cdPackage;
         p.append();
-        p.setValue("id", packageId);
-        p.setValue("parent_id", 0);
-        p.setValue("name", "Extra");
-        p.setValue("Files", true);
+        p.setValue(TableField::Id, packageId);
+        p.setValue(TableField::ParentId, 0);
+        p.setValue(TableField::Name, "Extra");
+        p.setValue(TableField::Files, true);
         p.post();
         TMemTable& f = dm.cdFolder;
         f.append();
-        const int id = f.asInteger("id");
-        f.setValue("Package_id", packageId);
-        f.setValue("Parent_id", 0);
-        f.setValue("Name", "<CUSTOM>");
-        f.setValue("DisplayName", "D:\\Extra");
-        f.setValue("UninstallOption", 0);
+        const int id = f.asInteger(TableField::Id);
+        f.setValue(TableField::PackageId, packageId);
+        f.setValue(TableField::ParentId, 0);
+        f.setValue(TableField::Name, "<CUSTOM>");
+        f.setValue(TableField::DisplayName, "D:\\Extra");
+        f.setValue(TableField::UninstallOption, 0);
         f.post();
         view->rebuildTree();
         return id;
@@ -77,14 +78,14 @@ struct Fixture : TreeFixture {
     int addFileRow(int folderId, const QString& path) {
         TMemTable& t = dm.cdFile;
         t.append();
-        const int id = t.asInteger("id");
-        t.setValue("folder_id", folderId);
-        t.setValue("file_name", path);
-        t.setValue("visible", true);
-        t.setValue("readonly", false);
-        t.setValue("register", false);
-        t.setValue("Uninstall", true);
-        t.setValue("ReplaceOption", 0);
+        const int id = t.asInteger(TableField::Id);
+        t.setValue(TableField::FolderId, folderId);
+        t.setValue(TableField::FileName, path);
+        t.setValue(TableField::Visible, true);
+        t.setValue(TableField::ReadOnly, false);
+        t.setValue(TableField::Register, false);
+        t.setValue(TableField::Uninstall, true);
+        t.setValue(TableField::ReplaceOption, 0);
         t.post();
         return id;
     }
@@ -92,13 +93,13 @@ struct Fixture : TreeFixture {
     int addShortcutRow(int folderId, const QString& name, int target, const QString& url = {}) {
         TMemTable& t = dm.cdShortCut;
         t.append();
-        const int id = t.asInteger("id");
-        t.setValue("folder_id", folderId);
-        t.setValue("DisplayName", name);
-        t.setValue("target_id", target);
-        t.setValue("Icon_file_id", -1);
-        t.setValue("icon_index", -1);
-        t.setValue("URL", url);
+        const int id = t.asInteger(TableField::Id);
+        t.setValue(TableField::FolderId, folderId);
+        t.setValue(TableField::DisplayName, name);
+        t.setValue(TableField::TargetId, target);
+        t.setValue(TableField::IconFileId, -1);
+        t.setValue(TableField::IconIndex, -1);
+        t.setValue(TableField::Url, url);
         t.post();
         return id;
     }
@@ -111,7 +112,7 @@ struct Fixture : TreeFixture {
     int subfolderId(int parentId, const QString& name) {
         dm.cdFolder.setFiltered(false);
         return dm.cdFolder.locate("Parent_id;DisplayName", {parentId, name})
-                   ? dm.cdFolder.asInteger("id")
+                   ? dm.cdFolder.asInteger(TableField::Id)
                    : 0;
     }
     void selectListItems(const QStringList& texts) {
@@ -194,7 +195,7 @@ private slots:
             QCOMPARE(a->isEnabled(), t > 3); // install, programs and desktop exist
         }
         f.editors.folder = [&](TSetupData& data, const QString&, bool, bool) {
-            data.Folders()->setValue("DisplayName", "D:\\Data");
+            data.Folders()->setValue(TableField::DisplayName, "D:\\Data");
             return confirm;
         };
         const int folders = f.dm.cdFolder.rowCount();
@@ -206,10 +207,10 @@ private slots:
             return;
         }
         QCOMPARE(f.dm.cdFolder.rowCount(), folders + 1);
-        QVERIFY(f.dm.cdFolder.locate("Name", name));
-        QCOMPARE(f.dm.cdFolder.asInteger("Package_id"), 1);
-        QCOMPARE(f.dm.cdFolder.asInteger("Parent_id"), 0);
-        QCOMPARE(f.dm.cdFolder.asInteger("UninstallOption"), uninstallOption);
+        QVERIFY(f.dm.cdFolder.locate(TableField::Name, name));
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::PackageId), 1);
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::ParentId), 0);
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::UninstallOption), uninstallOption);
         QCOMPARE(heading->childCount(), 4);
         QCOMPARE(heading->child(3)->text(0), caption);
         QVERIFY(TSetupObject::objectOf(heading->child(3))->Is<TsoFolder>());
@@ -227,8 +228,9 @@ private slots:
         QAction* install = findAction(menu.get(), "miSpecialFolder1");
         QVERIFY(install->isEnabled());
         install->trigger();
-        QVERIFY(f.dm.cdFolder.locate("Name", "<INSTALL>"));
-        QCOMPARE(f.dm.cdFolder.asInteger("UninstallOption"), 0); // the application folder: 0
+        QVERIFY(f.dm.cdFolder.locate(TableField::Name, "<INSTALL>"));
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::UninstallOption),
+                 0); // the application folder: 0
         QCOMPARE(f.childTexts(f.filesHeading()),
                  (QStringList{"用户的“程序”菜单", "用户的桌面", "应用程序文件夹"}));
     }
@@ -247,9 +249,10 @@ private slots:
         for (const QString& n : names) {
             const int id = f.subfolderId(kInstall, n);
             QVERIFY(id);
-            QCOMPARE(f.dm.cdFolder.asInteger("UninstallOption"), 0);
-            QCOMPARE(f.dm.cdFolder.asInteger("Package_id"), 1);
-            QVERIFY(f.dm.cdFolder.isNull("Name") || f.dm.cdFolder.asString("Name").isEmpty());
+            QCOMPARE(f.dm.cdFolder.asInteger(TableField::UninstallOption), 0);
+            QCOMPARE(f.dm.cdFolder.asInteger(TableField::PackageId), 1);
+            QVERIFY(f.dm.cdFolder.isNull(TableField::Name) ||
+                    f.dm.cdFolder.asString(TableField::Name).isEmpty());
         }
         // The selected folder's list was refilled with them.
         QCOMPARE(f.listNames(), (QStringList{"上一层", "新文件夹", "新文件夹1", "新文件夹2"}));
@@ -293,12 +296,12 @@ private slots:
             return;
         f.d.SetProductName("Demo");
         entry->trigger();
-        QVERIFY(f.dm.cdShortCut.locate("folder_id", kInstall));
-        QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("卸载 Demo"));
-        QCOMPARE(f.dm.cdShortCut.asInteger("target_id"), -2);
-        QCOMPARE(f.dm.cdShortCut.asString("URL"), QString("<UNINSTALL>"));
-        QCOMPARE(f.dm.cdShortCut.asInteger("Icon_file_id"), -1);
-        QCOMPARE(f.dm.cdShortCut.asInteger("icon_index"), -1);
+        QVERIFY(f.dm.cdShortCut.locate(TableField::FolderId, kInstall));
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::DisplayName), QString("卸载 Demo"));
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::TargetId), -2);
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::Url), QString("<UNINSTALL>"));
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::IconFileId), -1);
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::IconIndex), -1);
     }
 
     void addFiles() {
@@ -322,14 +325,14 @@ private slots:
         QVERIFY(f.dm.cdFile.locate("folder_id;file_name", {kInstall, tmp.filePath("b.txt")}));
         QVERIFY(!f.dm.cdFile.locate("folder_id;file_name", {kInstall, tmp.filePath("B.TXT")}));
         QVERIFY(f.dm.cdFile.locate("folder_id;file_name", {kInstall, tmp.filePath("com.dll")}));
-        QCOMPARE(f.dm.cdFile.asBoolean("register"), true);
+        QCOMPARE(f.dm.cdFile.asBoolean(TableField::Register), true);
         QVERIFY(f.dm.cdFile.locate("folder_id;file_name", {kInstall, tmp.filePath("ctl.ocx")}));
-        QCOMPARE(f.dm.cdFile.asBoolean("register"), true);
+        QCOMPARE(f.dm.cdFile.asBoolean(TableField::Register), true);
         QVERIFY(f.dm.cdFile.locate("folder_id;file_name", {kInstall, tmp.filePath("b.txt")}));
-        QCOMPARE(f.dm.cdFile.asBoolean("register"), false);
-        QCOMPARE(f.dm.cdFile.asBoolean("visible"), true);
-        QCOMPARE(f.dm.cdFile.asBoolean("Uninstall"), true);
-        QCOMPARE(f.dm.cdFile.asInteger("ReplaceOption"), 0);
+        QCOMPARE(f.dm.cdFile.asBoolean(TableField::Register), false);
+        QCOMPARE(f.dm.cdFile.asBoolean(TableField::Visible), true);
+        QCOMPARE(f.dm.cdFile.asBoolean(TableField::Uninstall), true);
+        QCOMPARE(f.dm.cdFile.asInteger(TableField::ReplaceOption), 0);
 
         // The folder is selected and its list shows the files sorted by path.
         QCOMPARE(f.tree.currentItem(), f.node(kInstall));
@@ -387,7 +390,7 @@ private slots:
         QStringList got;
         f.dm.cdFile.setFiltered(false);
         for (f.dm.cdFile.first(); !f.dm.cdFile.eof(); f.dm.cdFile.next())
-            got << QDir(src).relativeFilePath(f.dm.cdFile.asString("file_name"));
+            got << QDir(src).relativeFilePath(f.dm.cdFile.asString(TableField::FileName));
         got.sort();
         QCOMPARE(got, expected);
         // The tree shows the new folders under the folder's node.
@@ -452,11 +455,11 @@ private slots:
         auto menu = f.menuOf(f.listItemWithText("app.exe"));
         QVERIFY(findAction(menu.get(), "miProperty"));
         findAction(menu.get(), "miCreateShortcut")->trigger();
-        QVERIFY(f.dm.cdShortCut.locate("target_id", file));
-        QCOMPARE(f.dm.cdShortCut.asInteger("folder_id"), kDesktop);
-        QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("快捷方式 app.exe"));
-        QCOMPARE(f.dm.cdShortCut.asInteger("Icon_file_id"), -1);
-        QCOMPARE(f.dm.cdShortCut.asInteger("icon_index"), -1);
+        QVERIFY(f.dm.cdShortCut.locate(TableField::TargetId, file));
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::FolderId), kDesktop);
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::DisplayName), QString("快捷方式 app.exe"));
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::IconFileId), -1);
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::IconIndex), -1);
         QVERIFY(f.listItemWithText("快捷方式 app.exe"));
     }
 
@@ -479,10 +482,10 @@ private slots:
         QCOMPARE(shown->iconIndex, -1);
         QVERIFY(id);
         QVERIFY(f.rowExists(f.dm.cdShortCut, id));
-        QCOMPARE(f.dm.cdShortCut.asInteger("folder_id"), kDesktop);
-        QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("App"));
-        QCOMPARE(f.dm.cdShortCut.asString("params"), QString("-x"));
-        QCOMPARE(f.dm.cdShortCut.asInteger("icon_index"), -1);
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::FolderId), kDesktop);
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::DisplayName), QString("App"));
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::Params), QString("-x"));
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::IconIndex), -1);
         QVERIFY(f.listItemWithText("App"));
         f.editors.shortcut = [](TShortcutProperties&) { return false; };
         QCOMPARE(f.folder(kDesktop)->NewShortcut(), 0);
@@ -521,7 +524,7 @@ private slots:
             f.view->RenameFinished(&f.tree, n, text);
         }
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
-        QCOMPARE(f.dm.cdFolder.asString("DisplayName"), accepted ? text : before);
+        QCOMPARE(f.dm.cdFolder.asString(TableField::DisplayName), accepted ? text : before);
         QCOMPARE(f.node(id)->text(0), accepted ? text : before);
         QCOMPARE(f.errors.size(), accepted ? 0 : 1);
         if (!accepted)
@@ -546,13 +549,13 @@ private slots:
                        : which == 1 ? kInstall
                                     : kDesktop;
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
-        const QString display = f.dm.cdFolder.asString("DisplayName");
+        const QString display = f.dm.cdFolder.asString(TableField::DisplayName);
         bool shownNameReadOnly = !nameReadOnly, shownOptionReadOnly = !optionReadOnly;
         f.editors.folder = [&](TSetupData& data, const QString&, bool nameRO, bool optionRO) {
             shownNameReadOnly = nameRO;
             shownOptionReadOnly = optionRO;
             if (!nameRO)
-                data.Folders()->setValue("DisplayName", "Renamed");
+                data.Folders()->setValue(TableField::DisplayName, "Renamed");
             return true;
         };
         f.folder(id)->OpenProperties(nullptr);
@@ -562,20 +565,20 @@ private slots:
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
         QCOMPARE(f.dm.cdFolder.state(), TMemTable::State::Browse);
         if (!nameReadOnly) {
-            QCOMPARE(f.dm.cdFolder.asString("DisplayName"), QString("Renamed"));
+            QCOMPARE(f.dm.cdFolder.asString(TableField::DisplayName), QString("Renamed"));
             QCOMPARE(f.node(id)->text(0), QString("Renamed"));
         } else {
-            QCOMPARE(f.dm.cdFolder.asString("DisplayName"), display);
+            QCOMPARE(f.dm.cdFolder.asString(TableField::DisplayName), display);
         }
         // Cancel leaves the row as it was.
         f.editors.folder = [](TSetupData& data, const QString&, bool, bool) {
-            data.Folders()->setValue("DisplayName", "Other");
+            data.Folders()->setValue(TableField::DisplayName, "Other");
             return false;
         };
-        const QString now = f.dm.cdFolder.asString("DisplayName");
+        const QString now = f.dm.cdFolder.asString(TableField::DisplayName);
         f.folder(id)->OpenProperties(nullptr);
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
-        QCOMPARE(f.dm.cdFolder.asString("DisplayName"), now);
+        QCOMPARE(f.dm.cdFolder.asString(TableField::DisplayName), now);
     }
 
     void filePropertiesApplyToAllSelectedFiles() {
@@ -586,9 +589,9 @@ private slots:
         f.view->SelectNode(f.node(kInstall));
         f.selectListItems({"a.dll", "b.dll"});
         f.editors.file = [](TSetupData& data, const QString&) {
-            data.Files()->setValue("readonly", true);
-            data.Files()->setValue("register", true);
-            data.Files()->setValue("visible", false);
+            data.Files()->setValue(TableField::ReadOnly, true);
+            data.Files()->setValue(TableField::Register, true);
+            data.Files()->setValue(TableField::Visible, false);
             return true;
         };
         TSetupObject::objectOf(f.listItemWithText("a.dll"))->OpenProperties(nullptr);
@@ -599,9 +602,9 @@ private slots:
         for (const Expect& e : {Expect{a, true, true, false}, Expect{b, true, false, false},
                                 Expect{c, false, false, true}}) {
             QVERIFY(f.rowExists(f.dm.cdFile, e.id));
-            QCOMPARE(f.dm.cdFile.asBoolean("readonly"), e.readonly);
-            QCOMPARE(f.dm.cdFile.asBoolean("register"), e.registers);
-            QCOMPARE(f.dm.cdFile.asBoolean("visible"), e.visible);
+            QCOMPARE(f.dm.cdFile.asBoolean(TableField::ReadOnly), e.readonly);
+            QCOMPARE(f.dm.cdFile.asBoolean(TableField::Register), e.registers);
+            QCOMPARE(f.dm.cdFile.asBoolean(TableField::Visible), e.visible);
         }
         QCOMPARE(f.listNames(), (QStringList{"上一层", "a.dll", "b.dll", "c.dll"}));
     }
@@ -614,7 +617,7 @@ private slots:
         QVERIFY(f.view->CanRename(&f.list, item));
         f.view->RenameFinished(&f.list, item, "new: a/b"); // no character check
         QVERIFY(f.rowExists(f.dm.cdShortCut, id));
-        QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("new: a/b"));
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::DisplayName), QString("new: a/b"));
         std::optional<TShortcutProperties> shown;
         f.editors.shortcut = [&](TShortcutProperties& v) {
             shown = v;
@@ -628,9 +631,9 @@ private slots:
         QCOMPARE(shown->targetId, -2);
         QCOMPARE(shown->url, QString("http://example.org"));
         QVERIFY(f.rowExists(f.dm.cdShortCut, id));
-        QCOMPARE(f.dm.cdShortCut.asString("DisplayName"), QString("Site"));
-        QCOMPARE(f.dm.cdShortCut.asString("URL"), QString("http://example.org"));
-        QCOMPARE(f.dm.cdShortCut.asInteger("target_id"), -2);
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::DisplayName), QString("Site"));
+        QCOMPARE(f.dm.cdShortCut.asString(TableField::Url), QString("http://example.org"));
+        QCOMPARE(f.dm.cdShortCut.asInteger(TableField::TargetId), -2);
         QVERIFY(f.listItemWithText("Site"));
     }
 
@@ -659,7 +662,7 @@ private slots:
         QCOMPARE(f.countWhere(f.dm.cdFile, "folder_id", toolsId), 2); // the source stays
         // The copy keeps the source's uninstall option only for a new folder.
         QVERIFY(f.rowExists(f.dm.cdFolder, desktopTools));
-        QCOMPARE(f.dm.cdFolder.asInteger("UninstallOption"), 0);
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::UninstallOption), 0);
 
         // Pasting it into itself or into its own subfolder changes nothing.
         const int folders = f.dm.cdFolder.rowCount();
@@ -685,7 +688,7 @@ private slots:
         f.view->PasteIntoSelected();
         QCOMPARE(f.node(docs)->parent(), f.node(kInstall));
         QVERIFY(f.rowExists(f.dm.cdFolder, docs));
-        QCOMPARE(f.dm.cdFolder.asInteger("Parent_id"), kInstall);
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::ParentId), kInstall);
 
         // Into the programs folder it moves with its subtree; the clipboard stays.
         f.view->SelectNode(f.node(kPrograms));
@@ -693,7 +696,7 @@ private slots:
         QCOMPARE(f.node(docs)->parent(), f.node(kPrograms));
         QCOMPARE(f.childTexts(f.node(docs)), QStringList{"img"});
         QVERIFY(f.rowExists(f.dm.cdFolder, docs));
-        QCOMPARE(f.dm.cdFolder.asInteger("Parent_id"), kPrograms);
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::ParentId), kPrograms);
         QCOMPARE(f.d.ClipboardEntries().size(), 1);
         QVERIFY(
             f.listItemWithText("docs")); // the programs folder is selected: its list was refilled
@@ -731,7 +734,7 @@ private slots:
         ids["a11"] = f.folder(ids["a1"])->AddSubfolder("a11", 0)->Id();
         f.view->SelectNode(f.node(ids[dragged]));
         QVERIFY(f.rowExists(f.dm.cdFolder, ids[dragged]));
-        const int parentBefore = f.dm.cdFolder.asInteger("Parent_id");
+        const int parentBefore = f.dm.cdFolder.asInteger(TableField::ParentId);
         const QStringList clipboard{"OPER_TYPE=1;OBJECT_TYPE=11;ID=1"};
         f.d.ClipboardEntries() = clipboard;
         QCOMPARE(f.view->CanDrop(TProjectTree::Side::Tree, &f.tree, f.node(ids[target])), allowed);
@@ -741,11 +744,11 @@ private slots:
         QCOMPARE(f.d.ClipboardEntries(), clipboard); // a drop keeps the clipboard
         QVERIFY(f.rowExists(f.dm.cdFolder, ids[dragged]));
         if (allowed) {
-            QCOMPARE(f.dm.cdFolder.asInteger("Parent_id"), ids[target]);
+            QCOMPARE(f.dm.cdFolder.asInteger(TableField::ParentId), ids[target]);
             QCOMPARE(f.node(ids[dragged])->parent(), f.node(ids[target]));
             QCOMPARE(f.tree.currentItem(), f.node(ids[target]));
         } else {
-            QCOMPARE(f.dm.cdFolder.asInteger("Parent_id"), parentBefore);
+            QCOMPARE(f.dm.cdFolder.asInteger(TableField::ParentId), parentBefore);
             QCOMPARE(f.node(ids[dragged])->parent(), f.node(parentBefore));
         }
     }
@@ -817,9 +820,9 @@ private slots:
         QCOMPARE(f.countWhere(f.dm.cdShortCut, "folder_id", a1), 0);
         QVERIFY(f.rowExists(f.dm.cdShortCut, outside));
         QVERIFY(f.rowExists(f.dm.cdFile, file)); // files move along
-        QCOMPARE(f.dm.cdFile.asInteger("lk_package_id"), 2);
+        QCOMPARE(f.dm.cdFile.asInteger(TableField::LookupPackageId), 2);
         QVERIFY(f.rowExists(f.dm.cdFolder, a));
-        QCOMPARE(f.dm.cdFolder.asInteger("Package_id"), 2);
+        QCOMPARE(f.dm.cdFolder.asInteger(TableField::PackageId), 2);
         QCOMPARE(f.node(a)->parent(), f.node(other));
     }
 
@@ -832,8 +835,8 @@ private slots:
         const int sub = f.folder(kInstall)->AddSubfolder("sub", 0)->Id();
         const int inSub = f.addFileRow(sub, "/src/inner.txt");
         f.d.Optionals()->append();
-        f.d.Optionals()->setValue("id", gone);
-        f.d.Optionals()->setValue("ObjectType", 11);
+        f.d.Optionals()->setValue(TableField::Id, gone);
+        f.d.Optionals()->setValue(TableField::ObjectType, 11);
         f.d.Optionals()->post();
         f.view->SelectNode(f.node(kInstall));
         f.selectListItems({"上一层", "gone.exe", "link", "sub"});
@@ -888,7 +891,7 @@ private slots:
         QCOMPARE(f.countWhere(f.dm.cdFolder, "Package_id", 2), 1);
         QCOMPARE(f.dm.cdFile.rowCount(), 1);
         QVERIFY(f.rowExists(f.dm.cdPackage, 1));
-        QCOMPARE(f.dm.cdPackage.asBoolean("Files"), false);
+        QCOMPARE(f.dm.cdPackage.asBoolean(TableField::Files), false);
     }
 
     void missingFolderRow() {
@@ -919,9 +922,9 @@ private slots:
 
     void pickerTreeShowsStoredNames() {
         Fixture f;
-        f.d.Folders()->locate("id", kInstall);
+        f.d.Folders()->locate(TableField::Id, kInstall);
         f.d.Folders()->edit();
-        f.d.Folders()->setValue("DisplayName", "Stored name");
+        f.d.Folders()->setValue(TableField::DisplayName, "Stored name");
         f.d.Folders()->post();
         QTreeWidget picker;
         auto* item = new TSoItem(&picker);
@@ -957,7 +960,7 @@ private slots:
         f.addFileRow(kDesktop, "/src/c.dll");
         f.view->SelectNode(f.node(kInstall));
         f.editors.file = [&](TSetupData& data, const QString&) {
-            data.Files()->setValue("file_name", typed);
+            data.Files()->setValue(TableField::FileName, typed);
             return !refused;
         };
         auto menu = f.menuOf(f.listItemWithText("b.dll"));
@@ -966,7 +969,8 @@ private slots:
         QCOMPARE(f.errors, QStringList{});
         QCOMPARE(f.dm.cdFile.state(), TMemTable::State::Browse);
         QVERIFY(f.rowExists(f.dm.cdFile, b));
-        QCOMPARE(f.dm.cdFile.asString("file_name"), refused ? QString("/src/b.dll") : typed);
+        QCOMPARE(f.dm.cdFile.asString(TableField::FileName),
+                 refused ? QString("/src/b.dll") : typed);
         // Refilling the list and adding files work.
         f.view->SelectNode(f.node(kDesktop));
         f.view->SelectNode(f.node(kInstall));
@@ -1008,7 +1012,7 @@ private slots:
         QCOMPARE(item->text(0), QString("新文件夹"));
         QCOMPARE(f.node(id)->text(0), QString("新文件夹"));
         QVERIFY(f.rowExists(f.dm.cdFolder, id));
-        QCOMPARE(f.dm.cdFolder.asString("DisplayName"), QString("新文件夹"));
+        QCOMPARE(f.dm.cdFolder.asString(TableField::DisplayName), QString("新文件夹"));
     }
 
     // Renaming in place refuses what the dialogs refuse: a subfolder or a shortcut without a
@@ -1058,7 +1062,7 @@ private slots:
         const bool refused = stored.isEmpty();
         const QString shown = refused ? QString("Old") : stored;
         QVERIFY(f.rowExists(table, id));
-        QCOMPARE(table.asString("DisplayName"), shown);
+        QCOMPARE(table.asString(TableField::DisplayName), shown);
         QCOMPARE(table.state(), TMemTable::State::Browse);
         QCOMPARE(item->text(0), shown);
         if (!shortcut)

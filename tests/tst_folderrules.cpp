@@ -7,6 +7,7 @@
 #include "project/pathtext.h"
 #include "project/rowlocate.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QtTest>
 
@@ -40,14 +41,14 @@ struct Project {
     int file(int folder, const QString& path) {
         TMemTable& t = dm.cdFile;
         t.append();
-        const int id = t.asInteger("id");
-        t.setValue("folder_id", folder);
-        t.setValue("file_name", path);
-        t.setValue("visible", false);
-        t.setValue("readonly", true);
-        t.setValue("register", true);
-        t.setValue("Uninstall", false);
-        t.setValue("ReplaceOption", 2);
+        const int id = t.asInteger(TableField::Id);
+        t.setValue(TableField::FolderId, folder);
+        t.setValue(TableField::FileName, path);
+        t.setValue(TableField::Visible, false);
+        t.setValue(TableField::ReadOnly, true);
+        t.setValue(TableField::Register, true);
+        t.setValue(TableField::Uninstall, false);
+        t.setValue(TableField::ReplaceOption, 2);
         t.post();
         return id;
     }
@@ -57,32 +58,32 @@ struct Project {
     int command(int target) {
         TMemTable& t = dm.cdCommands;
         t.append();
-        const int id = t.asInteger("id");
-        t.setValue("package_id", 1);
-        t.setValue("target_id", target);
-        t.setValue("ExecuteType", 0);
-        t.setValue("sequence", 0);
+        const int id = t.asInteger(TableField::Id);
+        t.setValue(TableField::PackageId, 1);
+        t.setValue(TableField::TargetId, target);
+        t.setValue(TableField::ExecuteType, 0);
+        t.setValue(TableField::Sequence, 0);
         t.post();
         return id;
     }
     void optional(int id, int type) {
         TMemTable& t = dm.cdOptionals;
         t.append();
-        t.setValue("id", id);
-        t.setValue("ObjectType", type);
+        t.setValue(TableField::Id, id);
+        t.setValue(TableField::ObjectType, type);
         t.post();
     }
     int package2() {
         dm.cdPackage.append();
-        dm.cdPackage.setValue("id", 2);
-        dm.cdPackage.setValue("parent_id", 0);
-        dm.cdPackage.setValue("name", "Two");
+        dm.cdPackage.setValue(TableField::Id, 2);
+        dm.cdPackage.setValue(TableField::ParentId, 0);
+        dm.cdPackage.setValue(TableField::Name, "Two");
         dm.cdPackage.post();
         return rules.addSpecialFolder(2, 1);
     }
     static bool exists(TMemTable& t, int id) {
         t.setFiltered(false);
-        return t.locate("id", id);
+        return t.locate(TableField::Id, id);
     }
 };
 
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(p.rules.moveFolder(a, other));
         for (int id : {a, a1}) {
             QVERIFY(Project::exists(p.dm.cdFolder, id));
-            QCOMPARE(p.dm.cdFolder.asInteger("Package_id"), 2);
+            QCOMPARE(p.dm.cdFolder.asInteger(TableField::PackageId), 2);
         }
         QVERIFY(!Project::exists(p.dm.cdShortCut, link));
         QCOMPARE(p.rec.events.last(), QString("moved %1 to %2").arg(a).arg(other));
@@ -225,32 +226,32 @@ private slots:
         QCOMPARE(p.dm.cdFile.rowCount(), 3);
         QVERIFY(p.dm.cdFile.locate("folder_id;file_name", {kDesktop, "/s/a.exe"}));
         // All settings are copied.
-        QCOMPARE(p.dm.cdFile.asBoolean("visible"), false);
-        QCOMPARE(p.dm.cdFile.asBoolean("readonly"), true);
-        QCOMPARE(p.dm.cdFile.asBoolean("register"), true);
-        QCOMPARE(p.dm.cdFile.asBoolean("Uninstall"), false);
-        QCOMPARE(p.dm.cdFile.asInteger("ReplaceOption"), 2);
+        QCOMPARE(p.dm.cdFile.asBoolean(TableField::Visible), false);
+        QCOMPARE(p.dm.cdFile.asBoolean(TableField::ReadOnly), true);
+        QCOMPARE(p.dm.cdFile.asBoolean(TableField::Register), true);
+        QCOMPARE(p.dm.cdFile.asBoolean(TableField::Uninstall), false);
+        QCOMPARE(p.dm.cdFile.asInteger(TableField::ReplaceOption), 2);
         p.rules.copyFile(a, kDesktop); // not twice
         QCOMPARE(p.dm.cdFile.rowCount(), 3);
         QVERIFY(!p.rules.moveFile(a, kDesktop)); // the desktop has it: a stays
         QVERIFY(Project::exists(p.dm.cdFile, a));
-        QCOMPARE(p.dm.cdFile.asInteger("folder_id"), kInstall);
+        QCOMPARE(p.dm.cdFile.asInteger(TableField::FolderId), kInstall);
         QVERIFY(p.rules.moveFile(a, other));
         QVERIFY(Project::exists(p.dm.cdFile, a));
-        QCOMPARE(p.dm.cdFile.asInteger("folder_id"), other);
+        QCOMPARE(p.dm.cdFile.asInteger(TableField::FolderId), other);
 
         const int link = p.rules.addShortcut(kInstall, "n", a, 5, 1, "-p", "u");
         p.rules.copyShortcut(link, other); // other package: nothing
         QCOMPARE(p.dm.cdShortCut.rowCount(), 1);
         p.rules.copyShortcut(link, kDesktop);
         QCOMPARE(p.dm.cdShortCut.rowCount(), 2);
-        const QStringList fields{"DisplayName", "target_id", "Icon_file_id",
-                                 "icon_index",  "params",    "URL"};
+        const QStringList fields{
+            TableField::DisplayName, "target_id", "Icon_file_id", "icon_index", "params", "URL"};
         QVariantList source;
         QVERIFY(Project::exists(p.dm.cdShortCut, link));
         for (const QString& field : fields)
             source << p.dm.cdShortCut.value(field);
-        QVERIFY(p.dm.cdShortCut.locate("folder_id", kDesktop));
+        QVERIFY(p.dm.cdShortCut.locate(TableField::FolderId, kDesktop));
         for (int i = 0; i < fields.size(); ++i)
             QCOMPARE(p.dm.cdShortCut.value(fields[i]), source[i]);
         QVERIFY(p.rules.acceptsEntry(kDesktop, 12, link));
@@ -271,10 +272,10 @@ private slots:
         QCOMPARE(p.dm.cdFile.rowCount(), 2);
         p.rules.pasteEntry(kPrograms, 0, 10, a); // cut
         QVERIFY(Project::exists(p.dm.cdFolder, a));
-        QCOMPARE(p.dm.cdFolder.asInteger("Parent_id"), kPrograms);
+        QCOMPARE(p.dm.cdFolder.asInteger(TableField::ParentId), kPrograms);
         p.rules.pasteEntry(kPrograms, 0, 11, f); // a file cut into another folder
         QVERIFY(Project::exists(p.dm.cdFile, f));
-        QCOMPARE(p.dm.cdFile.asInteger("folder_id"), kPrograms);
+        QCOMPARE(p.dm.cdFile.asInteger(TableField::FolderId), kPrograms);
         const int rows = p.dm.cdFolder.rowCount() + p.dm.cdFile.rowCount();
         p.rules.pasteEntry(kPrograms, 7, 11, f);    // unknown operation
         p.rules.pasteEntry(kPrograms, 1, 13, 1005); // not a folder's business
@@ -294,13 +295,13 @@ private slots:
         QVERIFY(!p.rules.hasSpecialFolder(1, 20));
         const int id = p.rules.addSpecialFolder(1, 20); // no dialog: the default name
         QVERIFY(Project::exists(p.dm.cdFolder, id));
-        QCOMPARE(p.dm.cdFolder.asString("DisplayName"), QString("自定义文件夹"));
-        QCOMPARE(p.dm.cdFolder.asInteger("UninstallOption"), 0);
+        QCOMPARE(p.dm.cdFolder.asString(TableField::DisplayName), QString("自定义文件夹"));
+        QCOMPARE(p.dm.cdFolder.asInteger(TableField::UninstallOption), 0);
         QVERIFY(p.rules.hasSpecialFolder(1, 20));
         // A dialog that fails cancels the row and passes the error on.
         p.dm.cdFolder.setFiltered(false);
         const int rows = p.dm.cdFolder.rowCount();
-        p.dm.cdFolder.locate("id", id);
+        p.dm.cdFolder.locate(TableField::Id, id);
         p.dm.cdFolder.deleteRow();
         QVERIFY_THROWS_EXCEPTION(EVexorError, p.rules.addSpecialFolder(1, 20, []() -> bool {
             throw EVexorError("broken");
@@ -320,7 +321,7 @@ private slots:
         QCOMPARE(p.rules.headingCaption(b), QString("x64"));
         QCOMPARE(p.rules.addSubfolder(kInstall, "bin", 2), a); // reused, option unchanged
         QVERIFY(Project::exists(p.dm.cdFolder, a));
-        QCOMPARE(p.dm.cdFolder.asInteger("UninstallOption"), 0);
+        QCOMPARE(p.dm.cdFolder.asInteger(TableField::UninstallOption), 0);
         QVERIFY_THROWS_EXCEPTION(EVexorError, p.rules.addSubfolder(999999, "x", 0));
     }
 
@@ -345,7 +346,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(EVexorError, p.rules.renameFolder(sub, name));
         }
         QVERIFY(Project::exists(p.dm.cdFolder, sub));
-        QCOMPARE(p.dm.cdFolder.asString("DisplayName"), valid ? name : QString("sub"));
+        QCOMPARE(p.dm.cdFolder.asString(TableField::DisplayName), valid ? name : QString("sub"));
         // Special folders keep the check; only the custom folder takes any text.
         QCOMPARE(TFolderRules::isValidFolderName(name), valid);
         if (!valid)
@@ -370,19 +371,19 @@ private slots:
         const int b = p.file(kInstall, "/src/b.txt");
         if (appended) {
             t.append();
-            t.setValue("folder_id", kInstall);
+            t.setValue(TableField::FolderId, kInstall);
         } else {
             QVERIFY(LocateId(&t, b));
             t.edit();
         }
-        t.setValue("file_name", "/src/a.txt");
+        t.setValue(TableField::FileName, "/src/a.txt");
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, PostOrCancel(t));
         QCOMPARE(t.state(), TMemTable::State::Browse);
         QCOMPARE(t.rowCount(), 2);
         QVERIFY(LocateId(&t, a));
-        QCOMPARE(t.asString("file_name"), QString("/src/a.txt"));
+        QCOMPARE(t.asString(TableField::FileName), QString("/src/a.txt"));
         QVERIFY(LocateId(&t, b));
-        QCOMPARE(t.asString("file_name"), QString("/src/b.txt"));
+        QCOMPARE(t.asString(TableField::FileName), QString("/src/b.txt"));
         // Walking, filtering and appending work again.
         t.setFilter("folder_id=" + QString::number(kInstall));
         t.setFiltered(true);

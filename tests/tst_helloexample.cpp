@@ -1,6 +1,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,17 +51,17 @@ private slots:
         QCOMPARE(data.ProductName(), QStringLiteral("Hello"));
 
         QCOMPARE(dm.cdPackage.rowCount(), 2);
-        QVERIFY(dm.cdPackage.locate(QStringLiteral("parent_id"), 0));
-        const int root = dm.cdPackage.asInteger(QStringLiteral("id"));
-        QVERIFY(dm.cdPackage.asBoolean(QStringLiteral("default")));
-        QVERIFY(dm.cdPackage.locate(QStringLiteral("parent_id"), root));
-        QCOMPARE(dm.cdPackage.asString(QStringLiteral("name")), QStringLiteral("Documentation"));
-        QVERIFY(dm.cdPackage.asBoolean(QStringLiteral("Customizable")));
+        QVERIFY(dm.cdPackage.locate(TableField::ParentId, 0));
+        const int root = dm.cdPackage.asInteger(TableField::Id);
+        QVERIFY(dm.cdPackage.asBoolean(TableField::Default));
+        QVERIFY(dm.cdPackage.locate(TableField::ParentId, root));
+        QCOMPARE(dm.cdPackage.asString(TableField::Name), QStringLiteral("Documentation"));
+        QVERIFY(dm.cdPackage.asBoolean(TableField::Customizable));
 
         QStringList names;
         const QDir base(ExampleDir);
         for (dm.cdFile.first(); !dm.cdFile.eof(); dm.cdFile.next()) {
-            const QString name = dm.cdFile.asString(QStringLiteral("file_name"));
+            const QString name = dm.cdFile.asString(TableField::FileName);
             QVERIFY2(QDir::isRelativePath(name), qPrintable(name));
             QVERIFY2(QFileInfo(base.filePath(name)).isFile(), qPrintable(name));
             names.append(name);
@@ -69,10 +70,9 @@ private slots:
         QCOMPARE(names, QStringList({"files/docs/manual.txt", "files/hello.exe",
                                      "files/license.txt", "files/readme.txt"}));
 
-        QVERIFY(dm.cdFile.locate(QStringLiteral("file_name"), QStringLiteral("files/hello.exe")));
-        QVERIFY(dm.cdShortCut.locate(QStringLiteral("target_id"),
-                                     dm.cdFile.asInteger(QStringLiteral("id"))));
-        QCOMPARE(dm.cdShortCut.asString(QStringLiteral("DisplayName")), QStringLiteral("Hello"));
+        QVERIFY(dm.cdFile.locate(TableField::FileName, QStringLiteral("files/hello.exe")));
+        QVERIFY(dm.cdShortCut.locate(TableField::TargetId, dm.cdFile.asInteger(TableField::Id)));
+        QCOMPARE(dm.cdShortCut.asString(TableField::DisplayName), QStringLiteral("Hello"));
     }
 };
 

@@ -1,6 +1,7 @@
 // One end-to-end flow through the main window: a project with imported files, copy and paste,
 // delete and select-all by keyboard in the tree and the list, save and reopen.
 
+#include "project/tablefields.h"
 #include "shellfixture.h"
 
 #include "shell/filedialogs.h"
@@ -43,13 +44,13 @@ private:
     }
     static int filesIn(TSetupData& data, const QString& folderDisplayName) {
         TMemTable* folders = data.Folders();
-        if (!folders->locate(QStringLiteral("DisplayName"), folderDisplayName))
+        if (!folders->locate(TableField::DisplayName, folderDisplayName))
             return -1;
-        const int folderId = folders->asInteger(QStringLiteral("id"));
+        const int folderId = folders->asInteger(TableField::Id);
         int count = 0;
         TMemTable* files = data.Files();
         for (files->first(); !files->eof(); files->next())
-            if (files->asInteger(QStringLiteral("folder_id")) == folderId)
+            if (files->asInteger(TableField::FolderId) == folderId)
                 ++count;
         return count;
     }

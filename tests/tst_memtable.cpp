@@ -274,6 +274,18 @@ private slots:
             files << r.asInteger("id");
         QCOMPARE(files, QList<int>({w, x}));
         QCOMPARE(f.files.rowById(x).asInteger("lk_package_id"), 1);
+        // Any index's order (or the order of appending) without switching the active index.
+        auto ids = [](const std::vector<TRowRef>& rows) {
+            QList<int> out;
+            for (const TRowRef& r : rows)
+                out << r.asInteger("id");
+            return out;
+        };
+        QCOMPARE(ids(f.files.rowsInOrder(QString())), QList<int>({x, w}));
+        QCOMPARE(ids(f.files.rowsInOrder("IXFOLDERNAME")), QList<int>({w, x}));
+        QCOMPARE(ids(f.folders.rowsInOrder(QString())), QList<int>({a, b, c}));
+        QCOMPARE(f.files.indexName(), QString("ixFolderName"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, f.files.rowsInOrder("nosuchindex"));
 
         f.folders.edit();
         f.folders.setValue("DisplayName", "edited");

@@ -6,6 +6,7 @@
 #include "project/optionallist.h"
 #include "project/projectview.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,10 +25,10 @@ public:
         QString path;
         TMemTable* p = m_data.Packages();
         for (int id = packageId, guard = 0; id != 0 && guard < 10; ++guard) {
-            if (!p->locate(QStringLiteral("id"), id))
+            if (!p->locate(TableField::Id, id))
                 return {};
-            path.prepend(p->asString(QStringLiteral("name")) + QLatin1Char('\\'));
-            id = p->asInteger(QStringLiteral("parent_id"));
+            path.prepend(p->asString(TableField::Name) + QLatin1Char('\\'));
+            id = p->asInteger(TableField::ParentId);
         }
         return path;
     }

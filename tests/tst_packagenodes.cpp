@@ -3,6 +3,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "tree/clipboardentry.h"
 #include "tree/optionalnodes.h"
 #include "tree/projectnodes.h"
@@ -36,7 +37,7 @@ struct Fixture : TreeFixture {
         editors.package = [name](TSetupData& data, const QString&) {
             if (name.isEmpty())
                 return false;
-            data.Packages()->setValue("name", name);
+            data.Packages()->setValue(TableField::Name, name);
             return true;
         };
     }
@@ -50,7 +51,10 @@ struct Fixture : TreeFixture {
         return package(id);
     }
     int parentOf(int packageId) {
-        return data().Packages()->lookupValue("id", packageId, "parent_id").toInt();
+        return data()
+            .Packages()
+            ->lookupValue(TableField::Id, packageId, TableField::ParentId)
+            .toInt();
     }
     QStringList listTexts() const {
         QStringList out;
@@ -64,7 +68,7 @@ struct Fixture : TreeFixture {
         for (auto it = values.begin(); it != values.end(); ++it)
             t->setValue(it.key(), it.value());
         t->post();
-        return t->asInteger("id");
+        return t->asInteger(TableField::Id);
     }
     int rowsWhere(TMemTable* t, const QString& field, int value) {
         int n = 0;
@@ -150,24 +154,26 @@ private slots:
         Fixture f;
         TsoPackage* p = f.newPackage("P", nullptr);
         // A key row of the package from before does not change what the heading adds.
-        f.append(f.data().RegistryKeys(), {{"package_id", p->Id()},
-                                           {"parent_id", 0},
-                                           {"name", "HKEY_CLASSES_ROOT"},
-                                           {"isRoot", true}});
+        f.append(f.data().RegistryKeys(), {{TableField::PackageId, p->Id()},
+                                           {TableField::ParentId, 0},
+                                           {TableField::Name, "HKEY_CLASSES_ROOT"},
+                                           {TableField::IsRoot, true}});
         QVERIFY(p->AddHeading(tag));
         QCOMPARE(f.childTexts(p->Node()), QStringList{caption});
-        QVERIFY(f.data().Packages()->locate("id", p->Id()));
+        QVERIFY(f.data().Packages()->locate(TableField::Id, p->Id()));
         QVERIFY(f.data().Packages()->asBoolean(flag));
         QCOMPARE(f.rowsWhere(f.data().RegistryKeys(), "package_id", p->Id()), 1 + keys);
         if (keys) {
             TMemTable* k = f.data().RegistryKeys();
             QVERIFY(k->locate("package_id;parent_id", {p->Id(), 1}));
-            QCOMPARE(k->asString("name"), QString("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI"));
-            QCOMPARE(k->asInteger("type"), 1);
-            QVERIFY(k->asBoolean("isRoot"));
+            QCOMPARE(k->asString(TableField::Name),
+                     QString("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI"));
+            QCOMPARE(k->asInteger(TableField::Type), 1);
+            QVERIFY(k->asBoolean(TableField::IsRoot));
             QVERIFY(k->locate("package_id;parent_id", {p->Id(), 2}));
-            QCOMPARE(k->asString("name"), QString("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI"));
-            QCOMPARE(k->asInteger("type"), 2);
+            QCOMPARE(k->asString(TableField::Name),
+                     QString("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI"));
+            QCOMPARE(k->asInteger(TableField::Type), 2);
         }
         QVERIFY(!p->AddHeading(tag));
         QCOMPARE(p->Node()->childCount(), 1);
@@ -179,12 +185,13 @@ private slots:
         TsoPackage* p = f.newPackage("P", nullptr);
         for (int tag : {3, 5, 1})
             QVERIFY(p->AddHeading(tag));
-        const int folder = f.append(d.Folders(), {{"Package_id", p->Id()},
-                                                  {"Parent_id", 0},
-                                                  {"Name", "<INSTALL>"},
-                                                  {"DisplayName", "App"}});
-        const int command = f.append(d.Commands(), {{"package_id", p->Id()}, {"sequence", 1}});
-        f.append(d.Optionals(), {{"id", folder}, {"ObjectType", 10}});
+        const int folder = f.append(d.Folders(), {{TableField::PackageId, p->Id()},
+                                                  {TableField::ParentId, 0},
+                                                  {TableField::Name, "<INSTALL>"},
+                                                  {TableField::DisplayName, "App"}});
+        const int command =
+            f.append(d.Commands(), {{TableField::PackageId, p->Id()}, {TableField::Sequence, 1}});
+        f.append(d.Optionals(), {{TableField::Id, folder}, {TableField::ObjectType, 10}});
         f.view->SelectNode(p->Node());
         QCOMPARE(f.listTexts(), (QStringList{"上一层|", "操作|操作", "ODBC|ODBC", "文件|文件"}));
 
@@ -194,14 +201,14 @@ private slots:
         f.view->Delete(TProjectTree::Side::List);
         QCOMPARE(f.listTexts(), (QStringList{"上一层|", "操作|操作"}));
         QCOMPARE(f.childTexts(p->Node()), QStringList{"操作"});
-        QVERIFY(d.Packages()->locate("id", p->Id()));
-        QVERIFY(!d.Packages()->asBoolean("ODBC"));
-        QVERIFY(!d.Packages()->asBoolean("Files"));
-        QVERIFY(d.Packages()->asBoolean("Commands"));
+        QVERIFY(d.Packages()->locate(TableField::Id, p->Id()));
+        QVERIFY(!d.Packages()->asBoolean(TableField::Odbc));
+        QVERIFY(!d.Packages()->asBoolean(TableField::Files));
+        QVERIFY(d.Packages()->asBoolean(TableField::Commands));
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", p->Id()), 0);
-        QVERIFY(!d.Folders()->lookupValue("id", folder, "id").isValid());
-        QVERIFY(!d.Optionals()->lookupValue("id", folder, "id").isValid());
-        QVERIFY(d.Commands()->lookupValue("id", command, "id").isValid());
+        QVERIFY(!d.Folders()->lookupValue(TableField::Id, folder, TableField::Id).isValid());
+        QVERIFY(!d.Optionals()->lookupValue(TableField::Id, folder, TableField::Id).isValid());
+        QVERIFY(d.Commands()->lookupValue(TableField::Id, command, TableField::Id).isValid());
         // The default package's registry keys are untouched.
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", 1), 4);
     }
@@ -230,8 +237,8 @@ private slots:
         TMemTable* rows = table == "RunTimes" ? d.RunTimes()
                           : table == "SQLDBs" ? d.SQLDBs()
                                               : d.MTSApplications();
-        const int row = f.append(rows, {{"package_id", id}});
-        QVERIFY(d.Packages()->locate("id", id));
+        const int row = f.append(rows, {{TableField::PackageId, id}});
+        QVERIFY(d.Packages()->locate(TableField::Id, id));
         d.Packages()->edit();
         d.Packages()->setValue(flag, true);
         d.Packages()->post();
@@ -250,9 +257,9 @@ private slots:
         QVERIFY(!entry->isEnabled());
         QVERIFY(!p->AddHeading(tag));
         QCOMPARE(p->Node()->childCount(), 0);
-        QVERIFY(d.Packages()->locate("id", id));
+        QVERIFY(d.Packages()->locate(TableField::Id, id));
         QVERIFY(d.Packages()->asBoolean(flag));
-        QVERIFY(rows->lookupValue("id", row, "id").isValid());
+        QVERIFY(rows->lookupValue(TableField::Id, row, TableField::Id).isValid());
     }
 
     void optionsOfTheNodes() {
@@ -304,10 +311,11 @@ private slots:
         TSetupObject* obj = TSetupObject::objectOf(node);
         QVERIFY(obj->Is<TsoPackage>());
         TMemTable* p = f.data().Packages();
-        QVERIFY(p->locate("id", obj->Id()));
-        QCOMPARE(p->asString("name"), answer);
-        QCOMPARE(p->asInteger("parent_id"), nested ? parent->Id() : 0);
-        QVERIFY(p->asBoolean("visible") && p->asBoolean("default") && p->asBoolean("Customizable"));
+        QVERIFY(p->locate(TableField::Id, obj->Id()));
+        QCOMPARE(p->asString(TableField::Name), answer);
+        QCOMPARE(p->asInteger(TableField::ParentId), nested ? parent->Id() : 0);
+        QVERIFY(p->asBoolean(TableField::Visible) && p->asBoolean(TableField::Default) &&
+                p->asBoolean(TableField::Customizable));
         QVERIFY(parentNode->isExpanded());
         // The owner was selected: the list shows the new package.
         QVERIFY(f.listTexts().contains(answer + "|可选包"));
@@ -353,8 +361,8 @@ private slots:
         f.view->SelectNode(p->Node());
         entry(menu, "miAddFiles")->trigger();
 
-        QVERIFY(f.data().Packages()->locate("id", p->Id()));
-        QVERIFY(f.data().Packages()->asBoolean("Files"));
+        QVERIFY(f.data().Packages()->locate(TableField::Id, p->Id()));
+        QVERIFY(f.data().Packages()->asBoolean(TableField::Files));
         QCOMPARE(p->Node()->childCount(), 1);
         QVERIFY(p->Node()->isExpanded());
         QCOMPARE(f.list.topLevelItemCount(), 2);     // refilled: up row and the heading
@@ -434,7 +442,7 @@ private slots:
         f.view->Cut(TProjectTree::Side::Tree);
         QVERIFY(f.data().ClipboardEntries().isEmpty());
         f.view->Delete(TProjectTree::Side::Tree);
-        QVERIFY(f.data().Packages()->locate("id", 1));
+        QVERIFY(f.data().Packages()->locate(TableField::Id, 1));
         // Its dialog is never opened.
         d->OpenProperties(nullptr);
         QVERIFY(f.editors.calls.isEmpty());
@@ -536,7 +544,8 @@ private slots:
         QCOMPARE(a->Node()->parent(), c->Node());
         QCOMPARE(f.childTexts(b->Node()), QStringList{});
         // Onto its own child: refused.
-        TsoPackage* a1 = f.package(f.data().Packages()->lookupValue("name", "A1", "id").toInt());
+        TsoPackage* a1 = f.package(
+            f.data().Packages()->lookupValue(TableField::Name, "A1", TableField::Id).toInt());
         QVERIFY(!a1->CanPaste());
         a1->Paste(nullptr);
         QCOMPARE(f.parentOf(a->Id()), c->Id());
@@ -580,20 +589,25 @@ private slots:
         QList<int> gone, kept;
         for (TsoPackage* p : {a1, keep}) {
             QList<int>& ids = p == keep ? kept : gone;
-            const int folder = f.append(d.Folders(), {{"Package_id", p->Id()},
-                                                      {"Parent_id", 0},
-                                                      {"Name", "<INSTALL>"},
-                                                      {"DisplayName", "App"}});
-            const int file = f.append(
-                d.Files(), {{"folder_id", folder}, {"file_name", "/tmp/" + p->GetCaption()}});
-            const int key = f.append(d.RegistryKeys(),
-                                     {{"package_id", p->Id()}, {"parent_id", 0}, {"name", "HKCU"}});
-            f.append(d.RegistryValues(), {{"key_id", key}, {"name", "v"}});
-            const int command = f.append(d.Commands(), {{"package_id", p->Id()}, {"sequence", 1}});
-            const int runtime = f.append(d.RunTimes(), {{"package_id", p->Id()}, {"type", 0}});
+            const int folder = f.append(d.Folders(), {{TableField::PackageId, p->Id()},
+                                                      {TableField::ParentId, 0},
+                                                      {TableField::Name, "<INSTALL>"},
+                                                      {TableField::DisplayName, "App"}});
+            const int file =
+                f.append(d.Files(), {{TableField::FolderId, folder},
+                                     {TableField::FileName, "/tmp/" + p->GetCaption()}});
+            const int key = f.append(d.RegistryKeys(), {{TableField::PackageId, p->Id()},
+                                                        {TableField::ParentId, 0},
+                                                        {TableField::Name, "HKCU"}});
+            f.append(d.RegistryValues(), {{TableField::KeyId, key}, {TableField::Name, "v"}});
+            const int command = f.append(
+                d.Commands(), {{TableField::PackageId, p->Id()}, {TableField::Sequence, 1}});
+            const int runtime =
+                f.append(d.RunTimes(), {{TableField::PackageId, p->Id()}, {TableField::Type, 0}});
             ids << folder << file << key << command << runtime << p->Id();
             for (int id : {folder, file, p->Id()})
-                f.append(d.Optionals(), {{"id", id}, {"ObjectType", id == p->Id() ? 9 : 10}});
+                f.append(d.Optionals(),
+                         {{TableField::Id, id}, {TableField::ObjectType, id == p->Id() ? 9 : 10}});
         }
         const int optionalsBefore = d.Optionals()->rowCount();
         const int a1Id = a1->Id();
@@ -606,16 +620,17 @@ private slots:
         for (TMemTable* t :
              {d.Packages(), d.Folders(), d.Files(), d.RegistryKeys(), d.Commands(), d.RunTimes()}) {
             for (int id : gone)
-                QVERIFY2(!t->lookupValue("id", id, "id").isValid(), qPrintable(t->name()));
+                QVERIFY2(!t->lookupValue(TableField::Id, id, TableField::Id).isValid(),
+                         qPrintable(t->name()));
         }
-        QCOMPARE(d.Packages()->lookupValue("id", a->Id(), "id"), QVariant());
+        QCOMPARE(d.Packages()->lookupValue(TableField::Id, a->Id(), TableField::Id), QVariant());
         QCOMPARE(f.rowsWhere(d.RegistryValues(), "key_id", gone[2]), 0);
         QCOMPARE(d.Optionals()->rowCount(), optionalsBefore - 3);
         for (int id : kept) {
             bool found = false;
             for (TMemTable* t : {d.Packages(), d.Folders(), d.Files(), d.RegistryKeys(),
                                  d.Commands(), d.RunTimes()})
-                found = found || t->lookupValue("id", id, "id").isValid();
+                found = found || t->lookupValue(TableField::Id, id, TableField::Id).isValid();
             QVERIFY(found);
         }
         QCOMPARE(f.rowsWhere(d.RegistryValues(), "key_id", kept[2]), 1);
@@ -695,8 +710,8 @@ private slots:
         optionals->Paste(nullptr);
         optionals->Paste(nullptr); // twice: still one row
         QCOMPARE(d.Optionals()->rowCount(), 1);
-        QVERIFY(d.Optionals()->locate("id", a->Id()));
-        QCOMPARE(d.Optionals()->asInteger("ObjectType"), 9);
+        QVERIFY(d.Optionals()->locate(TableField::Id, a->Id()));
+        QCOMPARE(d.Optionals()->asInteger(TableField::ObjectType), 9);
         // The object stays where it is.
         QCOMPARE(f.parentOf(a->Id()), 0);
         QCOMPARE(a->Node()->parent(), f.projectNode());
@@ -708,30 +723,33 @@ private slots:
         TsoPackage* a = f.newPackage("A", nullptr);
         TsoPackage* b = f.newPackage("B", a);
         d.Folders()->setFiltered(false);
-        QVERIFY(d.Folders()->locate("Name", "<INSTALL>"));
-        const int folder = d.Folders()->asInteger("id");
-        const QString folderName = d.Folders()->asString("DisplayName");
-        const int file =
-            f.append(d.Files(), {{"folder_id", folder}, {"file_name", "/opt/x/app.exe"}});
-        const int shortcut = f.append(d.ShortCuts(), {{"folder_id", folder},
-                                                      {"target_id", -2},
-                                                      {"DisplayName", "Home"},
-                                                      {"Icon_file_id", -1},
-                                                      {"icon_index", -1},
-                                                      {"URL", "mailto:a@b.c"}});
-        const int fileType = f.append(
-            d.FileTypes(), {{"package_id", 1}, {"file_ext", ".abc"}, {"type_name", "ABC file"}});
-        const int runtime = f.append(d.RunTimes(), {{"package_id", 1}, {"type", 1}});
-        const int command =
-            f.append(d.Commands(),
-                     {{"package_id", 1}, {"type", 3}, {"ExecuteType", 0}, {"target_id", file}});
+        QVERIFY(d.Folders()->locate(TableField::Name, "<INSTALL>"));
+        const int folder = d.Folders()->asInteger(TableField::Id);
+        const QString folderName = d.Folders()->asString(TableField::DisplayName);
+        const int file = f.append(
+            d.Files(), {{TableField::FolderId, folder}, {TableField::FileName, "/opt/x/app.exe"}});
+        const int shortcut = f.append(d.ShortCuts(), {{TableField::FolderId, folder},
+                                                      {TableField::TargetId, -2},
+                                                      {TableField::DisplayName, "Home"},
+                                                      {TableField::IconFileId, -1},
+                                                      {TableField::IconIndex, -1},
+                                                      {TableField::Url, "mailto:a@b.c"}});
+        const int fileType = f.append(d.FileTypes(), {{TableField::PackageId, 1},
+                                                      {TableField::FileExt, ".abc"},
+                                                      {TableField::TypeName, "ABC file"}});
+        const int runtime =
+            f.append(d.RunTimes(), {{TableField::PackageId, 1}, {TableField::Type, 1}});
+        const int command = f.append(d.Commands(), {{TableField::PackageId, 1},
+                                                    {TableField::Type, 3},
+                                                    {TableField::ExecuteType, 0},
+                                                    {TableField::TargetId, file}});
         const struct {
             int id;
             int type;
         } marks[] = {{b->Id(), 9},  {folder, 10},  {file, 11}, {shortcut, 12}, {fileType, 16},
                      {runtime, 17}, {command, 15}, {5555, 9},  {6666, 18}};
         for (const auto& m : marks)
-            f.append(d.Optionals(), {{"id", m.id}, {"ObjectType", m.type}});
+            f.append(d.Optionals(), {{TableField::Id, m.id}, {TableField::ObjectType, m.type}});
 
         f.view->SelectNode(f.optionalsNode());
         QVERIFY(f.view->ListUsesTempImages());
@@ -765,8 +783,8 @@ private slots:
         f.view->Delete(TProjectTree::Side::List);
         QCOMPARE(d.Optionals()->rowCount(), 7);
         QCOMPARE(f.list.topLevelItemCount(), 7);
-        QVERIFY(d.Packages()->lookupValue("id", b->Id(), "id").isValid());
-        QVERIFY(d.Files()->lookupValue("id", file, "id").isValid());
+        QVERIFY(d.Packages()->lookupValue(TableField::Id, b->Id(), TableField::Id).isValid());
+        QVERIFY(d.Files()->lookupValue(TableField::Id, file, TableField::Id).isValid());
 
         // Another node's list goes back to the common images.
         f.view->SelectNode(f.projectNode());
@@ -778,7 +796,7 @@ private slots:
         TsoPackage* a = f.newPackage("A", nullptr);
         f.view->SelectNode(a->Node());
         QVERIFY(f.view->Drop(TProjectTree::Side::Tree, &f.tree, f.optionalsNode()));
-        QVERIFY(f.data().Optionals()->locate("id", a->Id()));
+        QVERIFY(f.data().Optionals()->locate(TableField::Id, a->Id()));
         QCOMPARE(f.tree.currentItem(), f.optionalsNode());
         QCOMPARE(f.list.topLevelItemCount(), 1);
         QCOMPARE(a->Node()->parent(), f.projectNode());

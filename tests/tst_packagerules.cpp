@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "project/objecttypes.h"
 #include "project/packagerules.h"
+#include "project/tablefields.h"
 #include "rulesfixture.h"
 
 #include <QtTest>
@@ -32,8 +33,8 @@ private slots:
         if (answer != "none")
             edit = [&] {
                 // The new row is current and in insert mode while the dialog runs.
-                seenName = p.dm.cdPackage.asString("name");
-                p.dm.cdPackage.setValue("name", "Renamed");
+                seenName = p.dm.cdPackage.asString(TableField::Name);
+                p.dm.cdPackage.setValue(TableField::Name, "Renamed");
                 return answer == "ok";
             };
         const int id = rules.addPackage(1, edit);
@@ -47,9 +48,9 @@ private slots:
         QCOMPARE(rules.subPackages(1), QList<int>{id});
         QCOMPARE(rules.packageName(id), answer == "ok" ? QString("Renamed") : QString("新可选包"));
         const TRowRef row = p.dm.cdPackage.rowById(id);
-        QCOMPARE(row.asBoolean("visible"), true);
-        QCOMPARE(row.asBoolean("default"), true);
-        QCOMPARE(row.asBoolean("Customizable"), true);
+        QCOMPARE(row.asBoolean(TableField::Visible), true);
+        QCOMPARE(row.asBoolean(TableField::Default), true);
+        QCOMPARE(row.asBoolean(TableField::Customizable), true);
     }
 
     void aThrowingDialogCancelsTheRow() {
@@ -69,12 +70,12 @@ private slots:
         Project p;
         TPackageRules rules(p.d);
         QVERIFY(!rules.editPackage(1, [&] {
-            p.dm.cdPackage.setValue("name", "Not kept");
+            p.dm.cdPackage.setValue(TableField::Name, "Not kept");
             return false;
         }));
         QCOMPARE(rules.packageName(1), QString("默认包"));
         QVERIFY(rules.editPackage(1, [&] {
-            p.dm.cdPackage.setValue("name", "Kept");
+            p.dm.cdPackage.setValue(TableField::Name, "Kept");
             return true;
         }));
         QCOMPARE(rules.packageName(1), QString("Kept"));
@@ -136,10 +137,11 @@ private slots:
         TPackageRules rules(p.d);
         QCOMPARE(TPackageRules::headingFlag(tag), flag);
         const int a = rules.addPackage(0);
-        p.dm.cdPackage.locate("id", a);
+        p.dm.cdPackage.locate(TableField::Id, a);
         p.dm.cdPackage.edit();
-        for (const char* f : {"Files", "Registrys", "Commands", "FileTypes", "ODBC", "RunTimes",
-                              "MSDatabases", "MTS"})
+        for (const QString& f :
+             {TableField::Files, TableField::Registrys, TableField::Commands, TableField::FileTypes,
+              TableField::Odbc, TableField::RunTimes, TableField::MSDatabases, TableField::Mts})
             p.dm.cdPackage.setValue(f, false);
         p.dm.cdPackage.post();
         const int keys = p.dm.cdRegistryKey.rowCount();
@@ -147,13 +149,13 @@ private slots:
         QCOMPARE(rules.hasHeadingFlag(a, tag), !flag.isEmpty());
         QCOMPARE(p.dm.cdRegistryKey.rowCount(), keys + newKeys);
         if (newKeys) {
-            const auto roots = p.dm.cdRegistryKey.rowsWhere("package_id", a);
+            const auto roots = p.dm.cdRegistryKey.rowsWhere(TableField::PackageId, a);
             QCOMPARE(int(roots.size()), 2);
-            QCOMPARE(roots[0].asInteger("parent_id"), 1);
-            QCOMPARE(roots[0].asString("name"),
+            QCOMPARE(roots[0].asInteger(TableField::ParentId), 1);
+            QCOMPARE(roots[0].asString(TableField::Name),
                      QString("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI"));
-            QCOMPARE(roots[1].asInteger("type"), 2);
-            QCOMPARE(roots[1].asBoolean("isRoot"), true);
+            QCOMPARE(roots[1].asInteger(TableField::Type), 2);
+            QCOMPARE(roots[1].asBoolean(TableField::IsRoot), true);
         }
         if (flag.isEmpty())
             return;
@@ -166,13 +168,17 @@ private slots:
         Project p;
         TPackageRules rules(p.d);
         // A root key of package 1 below HKEY_CURRENT_USER (1), a subkey and a value each.
-        const int root = Project::append(p.dm.cdRegistryKey,
-                                         {{"package_id", 1}, {"parent_id", 1}, {"name", "Soft"}});
-        const int sub = Project::append(p.dm.cdRegistryKey,
-                                        {{"package_id", 1}, {"parent_id", root}, {"name", "Sub"}});
-        const int value = Project::append(p.dm.cdRegistryValue, {{"key_id", sub}, {"name", "v"}});
-        const int keep = Project::append(p.dm.cdRegistryKey,
-                                         {{"package_id", 1}, {"parent_id", 2}, {"name", "Lm"}});
+        const int root = Project::append(
+            p.dm.cdRegistryKey,
+            {{TableField::PackageId, 1}, {TableField::ParentId, 1}, {TableField::Name, "Soft"}});
+        const int sub = Project::append(
+            p.dm.cdRegistryKey,
+            {{TableField::PackageId, 1}, {TableField::ParentId, root}, {TableField::Name, "Sub"}});
+        const int value = Project::append(p.dm.cdRegistryValue,
+                                          {{TableField::KeyId, sub}, {TableField::Name, "v"}});
+        const int keep = Project::append(
+            p.dm.cdRegistryKey,
+            {{TableField::PackageId, 1}, {TableField::ParentId, 2}, {TableField::Name, "Lm"}});
         p.addOptional(sub, SoType::RegistryKey);
         rules.deleteRegistryKeys(1, {1});
         QVERIFY(!Project::exists(p.dm.cdRegistryKey, root));
@@ -187,11 +193,13 @@ private slots:
     void aKeyCycleEnds() {
         Project p;
         TPackageRules rules(p.d);
-        const int a = Project::append(p.dm.cdRegistryKey, {{"package_id", 1}, {"parent_id", 1}});
-        const int b = Project::append(p.dm.cdRegistryKey, {{"package_id", 1}, {"parent_id", a}});
-        p.dm.cdRegistryKey.locate("id", a);
+        const int a = Project::append(p.dm.cdRegistryKey,
+                                      {{TableField::PackageId, 1}, {TableField::ParentId, 1}});
+        const int b = Project::append(p.dm.cdRegistryKey,
+                                      {{TableField::PackageId, 1}, {TableField::ParentId, a}});
+        p.dm.cdRegistryKey.locate(TableField::Id, a);
         p.dm.cdRegistryKey.edit();
-        p.dm.cdRegistryKey.setValue("parent_id", b);
+        p.dm.cdRegistryKey.setValue(TableField::ParentId, b);
         p.dm.cdRegistryKey.post();
         rules.deleteRegistryKey(a);
         QVERIFY(!Project::exists(p.dm.cdRegistryKey, a));
@@ -205,7 +213,8 @@ private slots:
         const int keepFile = p.addFile(kInstall, "C:\\y.exe");
         const int command = p.addCommand(2, 0, 1);
         const int keepCommand = p.addCommand(1, 0, 1);
-        const int runtime = Project::append(p.dm.cdRunTimes, {{"package_id", 2}, {"type", 1}});
+        const int runtime =
+            Project::append(p.dm.cdRunTimes, {{TableField::PackageId, 2}, {TableField::Type, 1}});
         p.addOptional(file, SoType::File);
         p.addOptional(command, SoType::Command);
         p.addOptional(keepFile, SoType::File);

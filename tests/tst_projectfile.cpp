@@ -5,6 +5,7 @@
 #include "project/projectfile.h"
 #include "project/projectview.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "project/tablesnapshot.h"
 #include "projectimage.h"
 
@@ -27,21 +28,21 @@ void makeSample(TdmMain& dm) {
     d.SetSetupParams("Title=Sample\r\nColor=blue");
     d.SetAuxText(QString::fromUtf8("辅助文本"));
     dm.cdFile.append();
-    dm.cdFile.setValue("folder_id", 1002);
-    dm.cdFile.setValue("file_name", "/src/app/tool.exe");
-    dm.cdFile.setValue("visible", true);
+    dm.cdFile.setValue(TableField::FolderId, 1002);
+    dm.cdFile.setValue(TableField::FileName, "/src/app/tool.exe");
+    dm.cdFile.setValue(TableField::Visible, true);
     dm.cdFile.post();
     dm.cdShortCut.append();
-    dm.cdShortCut.setValue("folder_id", 1004);
-    dm.cdShortCut.setValue("target_id", 1009);
-    dm.cdShortCut.setValue("DisplayName", "Tool");
+    dm.cdShortCut.setValue(TableField::FolderId, 1004);
+    dm.cdShortCut.setValue(TableField::TargetId, 1009);
+    dm.cdShortCut.setValue(TableField::DisplayName, "Tool");
     dm.cdShortCut.post();
     dm.cdOptionals.append();
-    dm.cdOptionals.setValue("id", 1009);
-    dm.cdOptionals.setValue("ObjectType", 11);
+    dm.cdOptionals.setValue(TableField::Id, 1009);
+    dm.cdOptionals.setValue(TableField::ObjectType, 11);
     dm.cdOptionals.post();
     dm.cdSQLDB.append();
-    dm.cdSQLDB.setValue("script", "create table t(x int)\r\ngo");
+    dm.cdSQLDB.setValue(TableField::Script, "create table t(x int)\r\ngo");
     dm.cdSQLDB.post();
     d.SetSetupIcon(QByteArray("\x00\x00\x01\x00setup", 9));
     d.SetUninstallIcon(QByteArray("\x00\x00\x01\x00uninstall", 13));
@@ -188,14 +189,14 @@ private slots:
         QCOMPARE(b.SetupData().IdCounter(), 1012);
         QCOMPARE(b.SetupData().SetupParams(), QStringLiteral("Title=Sample\r\nColor=blue"));
         QCOMPARE(b.SetupData().AuxText(), QString::fromUtf8("辅助文本"));
-        QVERIFY(b.cdFile.locate("id", 1009));
-        QCOMPARE(b.cdFile.asString("file_name"), QStringLiteral("/src/app/tool.exe"));
-        QCOMPARE(b.cdFile.asInteger("lk_package_id"), 1);
-        QVERIFY(b.cdFile.isNull("readonly"));
+        QVERIFY(b.cdFile.locate(TableField::Id, 1009));
+        QCOMPARE(b.cdFile.asString(TableField::FileName), QStringLiteral("/src/app/tool.exe"));
+        QCOMPARE(b.cdFile.asInteger(TableField::LookupPackageId), 1);
+        QVERIFY(b.cdFile.isNull(TableField::ReadOnly));
         QCOMPARE(saved(b.SetupData()), first);
         // New rows continue above every loaded id.
         b.cdFolder.append();
-        QCOMPARE(b.cdFolder.asInteger("id"), 1013);
+        QCOMPARE(b.cdFolder.asInteger(TableField::Id), 1013);
     }
 
     void fileRoundTripAndFailedSaveKeepsOldFile() {
@@ -292,31 +293,31 @@ private slots:
         old.setDefinitions({TFieldDef::integer("ID"), TFieldDef::integer("package_id"),
                             TFieldDef::string("displayname", 255), TFieldDef::memo("Legacy")});
         old.append();
-        old.setValue("id", 1500);
-        old.setValue("package_id", 1);
-        old.setValue("displayname", "bin");
+        old.setValue(TableField::Id, 1500);
+        old.setValue(TableField::PackageId, 1);
+        old.setValue(TableField::DisplayName, "bin");
         old.setValue("Legacy", "dropped");
         old.post();
         const auto stored = TableSnapshot::load(TableSnapshot::save(old));
         MergeTableSnapshot(dm.cdFolder, *stored);
         QCOMPARE(dm.cdFolder.rowCount(), 1);
         dm.cdFolder.first();
-        QCOMPARE(dm.cdFolder.asInteger("id"), 1500);
-        QCOMPARE(dm.cdFolder.asString("DisplayName"), QStringLiteral("bin"));
-        QCOMPARE(dm.cdFolder.value("ReadOnly"), QVariant(false));
-        QCOMPARE(dm.cdFolder.value("Hidden"), QVariant(false));
-        QVERIFY(dm.cdFolder.isNull("Parent_id"));
+        QCOMPARE(dm.cdFolder.asInteger(TableField::Id), 1500);
+        QCOMPARE(dm.cdFolder.asString(TableField::DisplayName), QStringLiteral("bin"));
+        QCOMPARE(dm.cdFolder.value(TableField::ReadOnly), QVariant(false));
+        QCOMPARE(dm.cdFolder.value(TableField::Hidden), QVariant(false));
+        QVERIFY(dm.cdFolder.isNull(TableField::ParentId));
         QCOMPARE(dm.SetupData().IdCounter(), 1001);
 
         // A snapshot without ids: rows keep the fresh ids of the append handler.
         TMemTable noIds("cdPackage");
         noIds.setDefinitions({TFieldDef::string("name", 30)});
         noIds.append();
-        noIds.setValue("name", "p");
+        noIds.setValue(TableField::Name, "p");
         noIds.post();
         MergeTableSnapshot(dm.cdPackage, *TableSnapshot::load(TableSnapshot::save(noIds)));
         dm.cdPackage.first();
-        QCOMPARE(dm.cdPackage.asInteger("id"), 1002);
+        QCOMPARE(dm.cdPackage.asInteger(TableField::Id), 1002);
     }
 
     void badFilesLeaveTheOpenProjectUntouched_data() {
@@ -360,7 +361,7 @@ private slots:
         TMemTable wrong("cdFile");
         wrong.setDefinitions({TFieldDef::string("folder_id", 10)});
         wrong.append();
-        wrong.setValue("folder_id", "abc");
+        wrong.setValue(TableField::FolderId, "abc");
         wrong.post();
         QList<QByteArray> wrongType = parts;
         wrongType[5] = TableSnapshot::save(wrong);

@@ -4,6 +4,7 @@
 #include "project/projectfileformat.h"
 #include "project/projectview.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "project/tablesnapshot.h"
 #include "projectimage.h"
 
@@ -74,12 +75,14 @@ private slots:
         QCOMPARE(d.CompanyName(), QStringLiteral("ACME"));
         QCOMPARE(d.NamedLists().specialFolderName(1), QStringLiteral("Application folder"));
         // Lookup fields follow the rebuilt lookup tables.
-        QVERIFY(dm.cdFolder.locate("id", 1003));
-        QCOMPARE(dm.cdFolder.asString("lk_option"), QStringLiteral("Never"));
-        QVERIFY(dm.cdFolder.locate("id", 1002));
-        QCOMPARE(dm.cdFolder.asString("lk_option"), QStringLiteral("Empty folders only"));
+        QVERIFY(dm.cdFolder.locate(TableField::Id, 1003));
+        QCOMPARE(dm.cdFolder.asString(TableField::LookupOption), QStringLiteral("Never"));
+        QVERIFY(dm.cdFolder.locate(TableField::Id, 1002));
+        QCOMPARE(dm.cdFolder.asString(TableField::LookupOption),
+                 QStringLiteral("Empty folders only"));
         // The stored display name of a special folder is what it was when the row was made.
-        QCOMPARE(dm.cdFolder.asString("DisplayName"), QString::fromUtf8("应用程序文件夹"));
+        QCOMPARE(dm.cdFolder.asString(TableField::DisplayName),
+                 QString::fromUtf8("应用程序文件夹"));
 
         // Loading the same file again changes nothing.
         d.SetModified(false);
@@ -112,8 +115,8 @@ private slots:
         QCOMPARE(view.rebuilds, 0);
         d.NewProject();
         QCOMPARE(d.ProductName(), QStringLiteral("My Application"));
-        QVERIFY(dm.cdPackage.locate("id", 1));
-        QCOMPARE(dm.cdPackage.asString("name"), QStringLiteral("Default package"));
+        QVERIFY(dm.cdPackage.locate(TableField::Id, 1));
+        QCOMPARE(dm.cdPackage.asString(TableField::Name), QStringLiteral("Default package"));
     }
 
     void brokenLanguageFileFailsAndKeepsDictionary() {
@@ -253,14 +256,15 @@ private slots:
         d.NewProject();
         const auto addFile = [&] {
             dm.cdFile.append();
-            dm.cdFile.setValue("folder_id", 1002);
-            dm.cdFile.setValue("file_name", "/src/a.txt");
+            dm.cdFile.setValue(TableField::FolderId, 1002);
+            dm.cdFile.setValue(TableField::FileName, "/src/a.txt");
             dm.cdFile.post();
         };
         addFile();
         QCOMPARE(errorOf(addFile), keyViolation);
         dm.cdFile.cancel();
-        QCOMPARE(errorOf([&] { dm.cdFile.setValue("file_name", "/src/b.txt"); }), notEditing);
+        QCOMPARE(errorOf([&] { dm.cdFile.setValue(TableField::FileName, "/src/b.txt"); }),
+                 notEditing);
         QCOMPARE(errorOf([&] { dm.cdFolder.value("nosuch"); }), fieldNotFound);
 
         // A project file holding the same file twice is refused with the same message.
@@ -269,9 +273,9 @@ private slots:
                               TFieldDef::string("file_name", 1000)});
         for (int id : {2001, 2002}) {
             twice.append();
-            twice.setValue("id", id);
-            twice.setValue("folder_id", 1002);
-            twice.setValue("file_name", "/src/a.txt");
+            twice.setValue(TableField::Id, id);
+            twice.setValue(TableField::FolderId, 1002);
+            twice.setValue(TableField::FileName, "/src/a.txt");
             twice.post();
         }
         const QByteArray good = saved(d);

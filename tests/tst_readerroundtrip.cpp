@@ -1,5 +1,6 @@
 // What the build writes, read back by the setup runtime's container reader: one file, volumes in
 // Disk folders, and volumes copied into one folder.
+#include "project/tablefields.h"
 #include "readertestutil.h"
 #include "testpe.h"
 
@@ -34,10 +35,10 @@ struct TProject {
         d.NewProject();
         QDir().mkpath(sourceFolder);
         dm.cdSetups.append();
-        dm.cdSetups.setValue("id", 0);
-        dm.cdSetups.setValue("caption", "Test");
-        dm.cdSetups.setValue("ClassName", "Test.Component");
-        dm.cdSetups.setValue("SetupFile", folder + "/runtime.exe");
+        dm.cdSetups.setValue(TableField::Id, 0);
+        dm.cdSetups.setValue(TableField::Caption, "Test");
+        dm.cdSetups.setValue(TableField::ClassName, "Test.Component");
+        dm.cdSetups.setValue(TableField::SetupFile, folder + "/runtime.exe");
         dm.cdSetups.post();
         // A runtime image the icon step can parse: a PE file with one icon group.
         TestPe::Builder pe;
@@ -53,19 +54,19 @@ struct TProject {
     }
 
     int installFolder() {
-        return dm.cdFolder.locate("Name", QVariantList{QString("<INSTALL>")})
-                   ? dm.cdFolder.asInteger("id")
+        return dm.cdFolder.locate(TableField::Name, QVariantList{QString("<INSTALL>")})
+                   ? dm.cdFolder.asInteger(TableField::Id)
                    : -1;
     }
 
     int folder(int parent, const QString& name) {
         dm.cdFolder.append();
-        const int id = dm.cdFolder.asInteger("id");
-        dm.cdFolder.setValue("Package_id", 1);
-        dm.cdFolder.setValue("Parent_id", parent);
-        dm.cdFolder.setValue("Name", "");
-        dm.cdFolder.setValue("DisplayName", name);
-        dm.cdFolder.setValue("UninstallOption", 2);
+        const int id = dm.cdFolder.asInteger(TableField::Id);
+        dm.cdFolder.setValue(TableField::PackageId, 1);
+        dm.cdFolder.setValue(TableField::ParentId, parent);
+        dm.cdFolder.setValue(TableField::Name, "");
+        dm.cdFolder.setValue(TableField::DisplayName, name);
+        dm.cdFolder.setValue(TableField::UninstallOption, 2);
         dm.cdFolder.post();
         return id;
     }
@@ -78,14 +79,14 @@ struct TProject {
             return -1;
         f.close();
         dm.cdFile.append();
-        const int id = dm.cdFile.asInteger("id");
-        dm.cdFile.setValue("folder_id", folderId);
-        dm.cdFile.setValue("file_name", path);
-        dm.cdFile.setValue("visible", true);
-        dm.cdFile.setValue("readonly", false);
-        dm.cdFile.setValue("register", false);
-        dm.cdFile.setValue("Uninstall", true);
-        dm.cdFile.setValue("ReplaceOption", 2);
+        const int id = dm.cdFile.asInteger(TableField::Id);
+        dm.cdFile.setValue(TableField::FolderId, folderId);
+        dm.cdFile.setValue(TableField::FileName, path);
+        dm.cdFile.setValue(TableField::Visible, true);
+        dm.cdFile.setValue(TableField::ReadOnly, false);
+        dm.cdFile.setValue(TableField::Register, false);
+        dm.cdFile.setValue(TableField::Uninstall, true);
+        dm.cdFile.setValue(TableField::ReplaceOption, 2);
         dm.cdFile.post();
         files.insert(destinationFolder + "\\" + QString::number(files.size()) + "_" + name,
                      content);
@@ -94,11 +95,11 @@ struct TProject {
 
     void shortcut(int folderId, int target) {
         dm.cdShortCut.append();
-        dm.cdShortCut.setValue("folder_id", folderId);
-        dm.cdShortCut.setValue("target_id", target);
-        dm.cdShortCut.setValue("DisplayName", "Read me");
-        dm.cdShortCut.setValue("Icon_file_id", -1);
-        dm.cdShortCut.setValue("icon_index", 0);
+        dm.cdShortCut.setValue(TableField::FolderId, folderId);
+        dm.cdShortCut.setValue(TableField::TargetId, target);
+        dm.cdShortCut.setValue(TableField::DisplayName, "Read me");
+        dm.cdShortCut.setValue(TableField::IconFileId, -1);
+        dm.cdShortCut.setValue(TableField::IconIndex, 0);
         dm.cdShortCut.post();
     }
 
@@ -253,7 +254,7 @@ private slots:
         // Every text must fit the code page: the default package's Chinese name does not.
         for (p.dm.cdPackage.first(); !p.dm.cdPackage.eof(); p.dm.cdPackage.next()) {
             p.dm.cdPackage.edit();
-            p.dm.cdPackage.setValue("name", "Main");
+            p.dm.cdPackage.setValue(TableField::Name, "Main");
             p.dm.cdPackage.post();
         }
         QVERIFY(AnsiCodec::setCodePage(codePage));

@@ -3,6 +3,7 @@
 #include "build/buildjob.h"
 #include "containerreader.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "recordsfixture.h"
 #include "testpe.h"
 #include "volumereader.h"
@@ -34,10 +35,10 @@ private:
         group.id = 1;
         group.entries = {{16, 16, 0, 32, 1}};
         pe.groups = {group};
-        set(dm.cdSetups, {{"id", 0},
-                          {"caption", "Test"},
-                          {"SetupFile", file("runtime.exe", pe.build())},
-                          {"ClassName", "Test.Setup"}});
+        set(dm.cdSetups, {{TableField::Id, 0},
+                          {TableField::Caption, "Test"},
+                          {TableField::SetupFile, file("runtime.exe", pe.build())},
+                          {TableField::ClassName, "Test.Setup"}});
         dm.SetupData().SetSetupClassName("Test.Setup");
     }
 

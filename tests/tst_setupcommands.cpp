@@ -9,6 +9,7 @@
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -96,7 +97,7 @@ void makeProject(const QString& folder, bool failing) {
     TMemTable& folders = *data.Folders();
     folders.setFiltered(false);
     QVERIFY(folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {1, 0, "<INSTALL>"}));
-    const int install = folders.asInteger(QStringLiteral("id"));
+    const int install = folders.asInteger(TableField::Id);
     TMemTable& files = *data.Files();
     QMap<QString, int> ids;
     QStringList names = {"recorder.exe", "component.dll", "plugin.dll", "settings.ini",
@@ -105,15 +106,15 @@ void makeProject(const QString& folder, bool failing) {
         names << "notaprogram.txt";
     for (const QString& name : names) {
         files.append();
-        files.setValue(QStringLiteral("folder_id"), install);
-        files.setValue(QStringLiteral("file_name"), folder + "/" + name);
-        files.setValue(QStringLiteral("visible"), true);
-        files.setValue(QStringLiteral("readonly"), false);
-        files.setValue(QStringLiteral("register"), name == "component.dll");
-        files.setValue(QStringLiteral("Uninstall"), true);
-        files.setValue(QStringLiteral("ReplaceOption"), 0);
+        files.setValue(TableField::FolderId, install);
+        files.setValue(TableField::FileName, folder + "/" + name);
+        files.setValue(TableField::Visible, true);
+        files.setValue(TableField::ReadOnly, false);
+        files.setValue(TableField::Register, name == "component.dll");
+        files.setValue(TableField::Uninstall, true);
+        files.setValue(TableField::ReplaceOption, 0);
         files.post();
-        ids[name] = files.asInteger(QStringLiteral("id"));
+        ids[name] = files.asInteger(TableField::Id);
     }
 
     QList<TCommandRow> rows = {
@@ -132,24 +133,24 @@ void makeProject(const QString& folder, bool failing) {
     QMap<int, int> sequence;
     for (const TCommandRow& r : rows) {
         commands.append();
-        commands.setValue(QStringLiteral("sequence"), ++sequence[r.stage]);
-        commands.setValue(QStringLiteral("package_id"), 1);
-        commands.setValue(QStringLiteral("target_id"), ids.value(r.file));
-        commands.setValue(QStringLiteral("type"), r.action);
-        commands.setValue(QStringLiteral("ExecuteType"), r.stage);
-        commands.setValue(QStringLiteral("Params"), r.params);
-        commands.setValue(QStringLiteral("hidden"), r.hidden);
-        commands.setValue(QStringLiteral("URL"), QString());
+        commands.setValue(TableField::Sequence, ++sequence[r.stage]);
+        commands.setValue(TableField::PackageId, 1);
+        commands.setValue(TableField::TargetId, ids.value(r.file));
+        commands.setValue(TableField::Type, r.action);
+        commands.setValue(TableField::ExecuteType, r.stage);
+        commands.setValue(TableField::Params, r.params);
+        commands.setValue(TableField::Hidden, r.hidden);
+        commands.setValue(TableField::Url, QString());
         commands.post();
     }
 
     TMemTable& types = *data.FileTypes();
     types.append();
-    types.setValue(QStringLiteral("package_id"), 1);
-    types.setValue(QStringLiteral("file_ext"), kFileType);
-    types.setValue(QStringLiteral("type_name"), QStringLiteral("Vexor.Command"));
-    types.setValue(QStringLiteral("icon_file_id"), ids.value("recorder.exe"));
-    types.setValue(QStringLiteral("icon_index"), 0);
+    types.setValue(TableField::PackageId, 1);
+    types.setValue(TableField::FileExt, kFileType);
+    types.setValue(TableField::TypeName, QStringLiteral("Vexor.Command"));
+    types.setValue(TableField::IconFileId, ids.value("recorder.exe"));
+    types.setValue(TableField::IconIndex, 0);
     types.post();
     const QStringList problems = data.SaveToFile(folder + "/commands.vpr");
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));

@@ -6,6 +6,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,8 +301,8 @@ private slots:
         TdmMain dm;
         TSetupData& data = dm.SetupData();
         dm.cdSetups.append();
-        dm.cdSetups.setValue("id", 7);
-        dm.cdSetups.setValue("ClassName", "Old.Row");
+        dm.cdSetups.setValue(TableField::Id, 7);
+        dm.cdSetups.setValue(TableField::ClassName, "Old.Row");
         dm.cdSetups.post();
 
         const QList<TSetupComponentInfo> listed = ListSetupComponents(data, program.path(), 1033);
@@ -318,10 +319,10 @@ private slots:
             {0, QString::fromUtf8("第二个"), userFolder() + "/two/Setup.exe", "alpha.Two"},
             {1, "One 1033", folder + "/one/Setup.exe", "Zeta.One"}};
         for (const Row& row : expected) {
-            QVERIFY(dm.cdSetups.locate("id", row.id));
-            QCOMPARE(dm.cdSetups.asString("caption"), row.caption);
-            QCOMPARE(dm.cdSetups.asString("SetupFile"), row.setupFile);
-            QCOMPARE(dm.cdSetups.asString("ClassName"), row.className);
+            QVERIFY(dm.cdSetups.locate(TableField::Id, row.id));
+            QCOMPARE(dm.cdSetups.asString(TableField::Caption), row.caption);
+            QCOMPARE(dm.cdSetups.asString(TableField::SetupFile), row.setupFile);
+            QCOMPARE(dm.cdSetups.asString(TableField::ClassName), row.className);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "project/dmmain.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,7 +15,7 @@ private:
     static QStringList rowIds(TMemTable& t) {
         QStringList ids;
         for (t.first(); !t.eof(); t.next())
-            ids << t.asString("id");
+            ids << t.asString(TableField::Id);
         return ids;
     }
 
@@ -31,23 +32,23 @@ private slots:
         TSetupData& d = dm.SetupData();
         d.SetIdCounter(1000);
         dm.cdFolder.append();
-        QCOMPARE(dm.cdFolder.asInteger("id"), 1001);
-        QCOMPARE(dm.cdFolder.value("ReadOnly"), QVariant(false));
-        QCOMPARE(dm.cdFolder.value("Hidden"), QVariant(false));
-        QVERIFY(dm.cdFolder.isNull("Name"));
+        QCOMPARE(dm.cdFolder.asInteger(TableField::Id), 1001);
+        QCOMPARE(dm.cdFolder.value(TableField::ReadOnly), QVariant(false));
+        QCOMPARE(dm.cdFolder.value(TableField::Hidden), QVariant(false));
+        QVERIFY(dm.cdFolder.isNull(TableField::Name));
         dm.cdFolder.cancel();
         for (TMemTable* t : {&dm.cdCommands, &dm.cdRegistryKey}) {
             t->append();
-            QCOMPARE(t->value("type"), QVariant(0));
+            QCOMPARE(t->value(TableField::Type), QVariant(0));
             t->cancel();
         }
         dm.cdFile.append();
-        QVERIFY(dm.cdFile.isNull("visible"));
+        QVERIFY(dm.cdFile.isNull(TableField::Visible));
         dm.cdFile.cancel();
         // Every append consumed an id, cancelled or not.
         QCOMPARE(d.IdCounter(), 1004);
         dm.cdSetups.append();
-        QVERIFY(dm.cdSetups.isNull("id"));
+        QVERIFY(dm.cdSetups.isNull(TableField::Id));
         dm.cdSetups.cancel();
     }
 
@@ -163,9 +164,9 @@ private slots:
         // No setup component chosen: only a single file can be set.
         QVERIFY_THROWS_EXCEPTION(EVexorError, d.SetVolumeSize(1457664));
         dm.cdSetups.append();
-        dm.cdSetups.setValue("id", 0);
-        dm.cdSetups.setValue("ClassName", "VexorSetup.Default");
-        dm.cdSetups.setValue("SetupFile", runtime);
+        dm.cdSetups.setValue(TableField::Id, 0);
+        dm.cdSetups.setValue(TableField::ClassName, "VexorSetup.Default");
+        dm.cdSetups.setValue(TableField::SetupFile, runtime);
         dm.cdSetups.post();
         d.SetSetupClassName("VexorSetup.Default");
         try {
@@ -220,20 +221,26 @@ private slots:
         d.NewProject();
         auto addKey = [&](int parent, const QString& name) {
             dm.cdRegistryKey.append();
-            dm.cdRegistryKey.setValue("package_id", 1);
-            dm.cdRegistryKey.setValue("parent_id", parent);
-            dm.cdRegistryKey.setValue("name", name);
-            dm.cdRegistryKey.setValue("isRoot", false);
+            dm.cdRegistryKey.setValue(TableField::PackageId, 1);
+            dm.cdRegistryKey.setValue(TableField::ParentId, parent);
+            dm.cdRegistryKey.setValue(TableField::Name, name);
+            dm.cdRegistryKey.setValue(TableField::IsRoot, false);
             dm.cdRegistryKey.post();
-            return dm.cdRegistryKey.asInteger("id");
+            return dm.cdRegistryKey.asInteger(TableField::Id);
         };
         QCOMPARE(addKey(1006, "Software"), 1009);
         QCOMPARE(addKey(1009, "Sub"), 1010);
         QCOMPARE(addKey(1007, "MyDSN"), 1011);
+        // The tree shows one key's children through a filter; paths go up past it, and the
+        // cursor stays where the tree left it.
+        dm.cdRegistryKey.setFilter("parent_id=1009");
+        dm.cdRegistryKey.setFiltered(true);
+        QVERIFY(dm.cdRegistryKey.locate(TableField::Id, 1010));
         QString r = "x", p = "x";
         d.GetRegistryKeyPath(key, r, p);
         QCOMPARE(r, root);
         QCOMPARE(p, path);
+        QCOMPARE(dm.cdRegistryKey.asInteger(TableField::Id), 1010);
     }
 
     void registryKeyPathFailures() {
@@ -244,9 +251,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EVexorError, d.GetRegistryKeyPath(4242, r, p));
         // A key that names itself as parent must not hang.
         dm.cdRegistryKey.append();
-        const int id = dm.cdRegistryKey.asInteger("id");
-        dm.cdRegistryKey.setValue("parent_id", id);
-        dm.cdRegistryKey.setValue("name", "loop");
+        const int id = dm.cdRegistryKey.asInteger(TableField::Id);
+        dm.cdRegistryKey.setValue(TableField::ParentId, id);
+        dm.cdRegistryKey.setValue(TableField::Name, "loop");
         dm.cdRegistryKey.post();
         QVERIFY_THROWS_EXCEPTION(EVexorError, d.GetRegistryKeyPath(id, r, p));
     }
@@ -285,19 +292,20 @@ private slots:
         QVERIFY(d.SetupIcon().isEmpty());
         QVERIFY(d.AuxText().isEmpty());
 
-        QVERIFY(dm.cdPackage.locate("id", 1));
-        QCOMPARE(dm.cdPackage.asString("name"), QString::fromUtf8("默认包"));
-        QCOMPARE(dm.cdPackage.asBoolean("default"), true);
-        QCOMPARE(dm.cdPackage.asBoolean("visible"), false);
-        QCOMPARE(dm.cdPackage.asBoolean("MTS"), true);
-        QVERIFY(dm.cdFolder.locate("id", 1003));
-        QCOMPARE(dm.cdFolder.asString("Name"), QStringLiteral("<PROGRAMS>"));
-        QCOMPARE(dm.cdFolder.asString("DisplayName"), QString::fromUtf8("用户的“程序”菜单"));
-        QCOMPARE(dm.cdFolder.asString("lk_option"), QString::fromUtf8("不删除"));
-        QVERIFY(dm.cdRegistryKey.locate("id", 1008));
-        QCOMPARE(dm.cdRegistryKey.asInteger("parent_id"), 2);
-        QCOMPARE(dm.cdRegistryKey.asInteger("type"), 2);
-        QCOMPARE(dm.cdRegistryKey.asString("name"),
+        QVERIFY(dm.cdPackage.locate(TableField::Id, 1));
+        QCOMPARE(dm.cdPackage.asString(TableField::Name), QString::fromUtf8("默认包"));
+        QCOMPARE(dm.cdPackage.asBoolean(TableField::Default), true);
+        QCOMPARE(dm.cdPackage.asBoolean(TableField::Visible), false);
+        QCOMPARE(dm.cdPackage.asBoolean(TableField::Mts), true);
+        QVERIFY(dm.cdFolder.locate(TableField::Id, 1003));
+        QCOMPARE(dm.cdFolder.asString(TableField::Name), QStringLiteral("<PROGRAMS>"));
+        QCOMPARE(dm.cdFolder.asString(TableField::DisplayName),
+                 QString::fromUtf8("用户的“程序”菜单"));
+        QCOMPARE(dm.cdFolder.asString(TableField::LookupOption), QString::fromUtf8("不删除"));
+        QVERIFY(dm.cdRegistryKey.locate(TableField::Id, 1008));
+        QCOMPARE(dm.cdRegistryKey.asInteger(TableField::ParentId), 2);
+        QCOMPARE(dm.cdRegistryKey.asInteger(TableField::Type), 2);
+        QCOMPARE(dm.cdRegistryKey.asString(TableField::Name),
                  QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI"));
     }
 
@@ -313,16 +321,16 @@ private slots:
         d.NewProject(a, true);
         QVERIFY(d.Modified());
         QCOMPARE(rowIds(dm.cdFolder), (QStringList{"1002", "1003", "1004", "1005"}));
-        QVERIFY(dm.cdFolder.locate("id", 1004));
-        QCOMPARE(dm.cdFolder.asInteger("Parent_id"), 1003);
-        QCOMPARE(dm.cdFolder.asString("DisplayName"), QStringLiteral("Tool"));
+        QVERIFY(dm.cdFolder.locate(TableField::Id, 1004));
+        QCOMPARE(dm.cdFolder.asInteger(TableField::ParentId), 1003);
+        QCOMPARE(dm.cdFolder.asString(TableField::DisplayName), QStringLiteral("Tool"));
         QCOMPARE(rowIds(dm.cdRegistryKey), (QStringList{"1006", "1007", "1008", "1009"}));
         QCOMPARE(dm.cdShortCut.rowCount(), 1);
         dm.cdShortCut.first();
-        QCOMPARE(dm.cdShortCut.asInteger("folder_id"), 1004);
-        QCOMPARE(dm.cdShortCut.asInteger("target_id"), -2);
-        QCOMPARE(dm.cdShortCut.asString("DisplayName"), QString::fromUtf8("卸载 Tool"));
-        QCOMPARE(dm.cdShortCut.asString("URL"), QStringLiteral("<UNINSTALL>"));
+        QCOMPARE(dm.cdShortCut.asInteger(TableField::FolderId), 1004);
+        QCOMPARE(dm.cdShortCut.asInteger(TableField::TargetId), -2);
+        QCOMPARE(dm.cdShortCut.asString(TableField::DisplayName), QString::fromUtf8("卸载 Tool"));
+        QCOMPARE(dm.cdShortCut.asString(TableField::Url), QStringLiteral("<UNINSTALL>"));
     }
 };
 

@@ -2,6 +2,7 @@
 // stores, the picker's list and its refusals.
 
 #include "buildfixture.h"
+#include "project/tablefields.h"
 #include "shellfixture.h"
 
 #include "shell/filedialogs.h"
@@ -53,9 +54,9 @@ private slots:
         QVERIFY(!runtime.isEmpty());
         TMemTable* setups = data().Setups();
         setups->append();
-        setups->setValue(QStringLiteral("id"), 0);
-        setups->setValue(QStringLiteral("SetupFile"), runtime);
-        setups->setValue(QStringLiteral("ClassName"), QStringLiteral("Test.Setup"));
+        setups->setValue(TableField::Id, 0);
+        setups->setValue(TableField::SetupFile, runtime);
+        setups->setValue(TableField::ClassName, QStringLiteral("Test.Setup"));
         setups->post();
         data().SetSetupClassName(QStringLiteral("Test.Setup"));
         data().SetModified(false);

@@ -6,6 +6,7 @@
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "readertestutil.h"
 
 #include <QCryptographicHash>
@@ -60,40 +61,40 @@ void makeValuesProject(const QString& file) {
     TMemTable& folders = *data.Folders();
     folders.setFiltered(false);
     QVERIFY(folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {1, 0, "<INSTALL>"}));
-    const int install = folders.asInteger(QStringLiteral("id"));
+    const int install = folders.asInteger(TableField::Id);
     TMemTable& files = *data.Files();
     files.append();
-    files.setValue(QStringLiteral("folder_id"), install);
-    files.setValue(QStringLiteral("file_name"), kExample + "/files/readme.txt");
-    files.setValue(QStringLiteral("visible"), true);
-    files.setValue(QStringLiteral("readonly"), false);
-    files.setValue(QStringLiteral("register"), false);
-    files.setValue(QStringLiteral("Uninstall"), true);
-    files.setValue(QStringLiteral("ReplaceOption"), 0);
+    files.setValue(TableField::FolderId, install);
+    files.setValue(TableField::FileName, kExample + "/files/readme.txt");
+    files.setValue(TableField::Visible, true);
+    files.setValue(TableField::ReadOnly, false);
+    files.setValue(TableField::Register, false);
+    files.setValue(TableField::Uninstall, true);
+    files.setValue(TableField::ReplaceOption, 0);
     files.post();
     TMemTable& shortcuts = *data.ShortCuts();
     shortcuts.append();
-    shortcuts.setValue(QStringLiteral("folder_id"), install);
-    shortcuts.setValue(QStringLiteral("target_id"), -1);
-    shortcuts.setValue(QStringLiteral("DisplayName"), QStringLiteral("Home page"));
-    shortcuts.setValue(QStringLiteral("Icon_file_id"), -1);
-    shortcuts.setValue(QStringLiteral("icon_index"), -1);
-    shortcuts.setValue(QStringLiteral("URL"), QStringLiteral("https://example.com/vexor?a=1"));
+    shortcuts.setValue(TableField::FolderId, install);
+    shortcuts.setValue(TableField::TargetId, -1);
+    shortcuts.setValue(TableField::DisplayName, QStringLiteral("Home page"));
+    shortcuts.setValue(TableField::IconFileId, -1);
+    shortcuts.setValue(TableField::IconIndex, -1);
+    shortcuts.setValue(TableField::Url, QStringLiteral("https://example.com/vexor?a=1"));
     shortcuts.post();
 
     TMemTable& keys = *data.RegistryKeys();
     keys.setFiltered(false);
-    QVERIFY(keys.locate(QStringLiteral("name"), QStringLiteral("HKEY_CURRENT_USER")));
-    int parent = keys.asInteger(QStringLiteral("id"));
+    QVERIFY(keys.locate(TableField::Name, QStringLiteral("HKEY_CURRENT_USER")));
+    int parent = keys.asInteger(TableField::Id);
     for (const char* name : {"Software", "Vexor Test", "Values"}) {
         keys.append();
-        keys.setValue(QStringLiteral("package_id"), 1);
-        keys.setValue(QStringLiteral("parent_id"), parent);
-        keys.setValue(QStringLiteral("name"), QString::fromLatin1(name));
-        keys.setValue(QStringLiteral("isRoot"), false);
-        keys.setValue(QStringLiteral("type"), 0);
+        keys.setValue(TableField::PackageId, 1);
+        keys.setValue(TableField::ParentId, parent);
+        keys.setValue(TableField::Name, QString::fromLatin1(name));
+        keys.setValue(TableField::IsRoot, false);
+        keys.setValue(TableField::Type, 0);
         keys.post();
-        parent = keys.asInteger(QStringLiteral("id"));
+        parent = keys.asInteger(TableField::Id);
     }
     TMemTable& values = *data.RegistryValues();
     const QList<std::tuple<int, QString, QString>> rows = {
@@ -109,10 +110,10 @@ void makeValuesProject(const QString& file) {
     };
     for (const auto& [type, name, value] : rows) {
         values.append();
-        values.setValue(QStringLiteral("key_id"), parent);
-        values.setValue(QStringLiteral("type"), type);
-        values.setValue(QStringLiteral("name"), name);
-        values.setValue(QStringLiteral("Value"), value);
+        values.setValue(TableField::KeyId, parent);
+        values.setValue(TableField::Type, type);
+        values.setValue(TableField::Name, name);
+        values.setValue(TableField::Value, value);
         values.post();
     }
     data.SaveToFile(file);

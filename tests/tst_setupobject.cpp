@@ -4,6 +4,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "tree/clipboardentry.h"
 #include "tree/nodesupport.h"
 #include "tree/projecttree.h"
@@ -31,10 +32,11 @@ class TTestNode : public TSetupObject {
 
     static bool locate(TSetupData& d, int id) {
         d.RunTimes()->setFiltered(false);
-        return d.RunTimes()->locate("id", id);
+        return d.RunTimes()->locate(TableField::Id, id);
     }
     QString GetCaption() override {
-        return locate(SetupData(), Id()) ? SetupData().RunTimes()->asString("Params") : QString();
+        return locate(SetupData(), Id()) ? SetupData().RunTimes()->asString(TableField::Params)
+                                         : QString();
     }
     void SetCaption(const QString& caption) override {
         if (caption.contains('/'))
@@ -42,7 +44,7 @@ class TTestNode : public TSetupObject {
         TSetupObject::SetCaption(caption);
         if (locate(SetupData(), Id())) {
             SetupData().RunTimes()->edit();
-            SetupData().RunTimes()->setValue("Params", caption);
+            SetupData().RunTimes()->setValue(TableField::Params, caption);
             SetupData().RunTimes()->post();
         }
     }
@@ -63,7 +65,7 @@ class TTestNode : public TSetupObject {
         if (!CanDropOn(id, target) || !locate(d, id))
             return;
         d.RunTimes()->edit();
-        d.RunTimes()->setValue("package_id", target->Id());
+        d.RunTimes()->setValue(TableField::PackageId, target->Id());
         d.RunTimes()->post();
         TProjectTree* tree = TProjectTree::of(d);
         for (QTreeWidgetItemIterator it(tree->TreeView()); *it; ++it) {
@@ -116,13 +118,13 @@ struct Fixture : TreeFixture {
                    int packageId = 0) {
         TMemTable* t = data().RunTimes();
         t->append();
-        t->setValue("Params", name);
-        t->setValue("package_id", packageId);
+        t->setValue(TableField::Params, name);
+        t->setValue(TableField::PackageId, packageId);
         t->post();
         auto* item = parent ? new TSoItem(parent) : new TSoItem(&tree);
         item->setText(0, name);
         auto* node = new TTestNode(data());
-        node->SetId(t->asInteger("id"));
+        node->SetId(t->asInteger(TableField::Id));
         node->SetOptions(options);
         node->Attach(item);
         item->setImages(CommonImages::Folder, CommonImages::FolderSelected);
@@ -730,12 +732,12 @@ private slots:
         d.NewProject();
         d.Folders()->setFiltered(false);
         d.Folders()->first();
-        const int folder = d.Folders()->asInteger("id");
+        const int folder = d.Folders()->asInteger(TableField::Id);
         d.Files()->append();
-        d.Files()->setValue("folder_id", folder);
-        d.Files()->setValue("file_name", "/nonexistent/readme.txt");
+        d.Files()->setValue(TableField::FolderId, folder);
+        d.Files()->setValue(TableField::FileName, "/nonexistent/readme.txt");
         d.Files()->post();
-        const int file = d.Files()->asInteger("id");
+        const int file = d.Files()->asInteger(TableField::Id);
         const int targetId = target == "file" ? file : target == "folder" ? folder : -1;
         const int iconFile = target == "file" ? file : -5;
         const int before = int(f.view->TempImages().size());

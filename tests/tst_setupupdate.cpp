@@ -8,6 +8,7 @@
 #include "project/memtable.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -87,28 +88,28 @@ void makeProject(const QString& file, const TProject& p) {
     TMemTable& folders = *data.Folders();
     folders.setFiltered(false);
     QVERIFY(folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {1, 0, "<INSTALL>"}));
-    const int install = folders.asInteger(QStringLiteral("id"));
+    const int install = folders.asInteger(TableField::Id);
     QMap<QString, int> folderIds{{QString(), install}};
     TMemTable& files = *data.Files();
     for (const TSourceFile& f : p.files) {
         if (!folderIds.contains(f.folder)) {
             folders.append();
-            folders.setValue(QStringLiteral("Package_id"), 1);
-            folders.setValue(QStringLiteral("Parent_id"), install);
-            folders.setValue(QStringLiteral("Name"), f.folder);
-            folders.setValue(QStringLiteral("DisplayName"), f.folder);
-            folders.setValue(QStringLiteral("UninstallOption"), 0);
+            folders.setValue(TableField::PackageId, 1);
+            folders.setValue(TableField::ParentId, install);
+            folders.setValue(TableField::Name, f.folder);
+            folders.setValue(TableField::DisplayName, f.folder);
+            folders.setValue(TableField::UninstallOption, 0);
             folders.post();
-            folderIds[f.folder] = folders.asInteger(QStringLiteral("id"));
+            folderIds[f.folder] = folders.asInteger(TableField::Id);
         }
         files.append();
-        files.setValue(QStringLiteral("folder_id"), folderIds[f.folder]);
-        files.setValue(QStringLiteral("file_name"), f.path);
-        files.setValue(QStringLiteral("visible"), true);
-        files.setValue(QStringLiteral("readonly"), false);
-        files.setValue(QStringLiteral("register"), false);
-        files.setValue(QStringLiteral("Uninstall"), true);
-        files.setValue(QStringLiteral("ReplaceOption"), f.replace);
+        files.setValue(TableField::FolderId, folderIds[f.folder]);
+        files.setValue(TableField::FileName, f.path);
+        files.setValue(TableField::Visible, true);
+        files.setValue(TableField::ReadOnly, false);
+        files.setValue(TableField::Register, false);
+        files.setValue(TableField::Uninstall, true);
+        files.setValue(TableField::ReplaceOption, f.replace);
         files.post();
     }
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));

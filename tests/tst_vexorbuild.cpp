@@ -3,6 +3,7 @@
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -59,9 +60,9 @@ bool writeManyFilesProject(const QString& folder, int count) {
     TSetupData& data = dm.SetupData();
     data.NewProject();
     data.SetSetupClassName(DefaultClass);
-    if (!dm.cdFolder.locate(QStringLiteral("Name"), QStringLiteral("<INSTALL>")))
+    if (!dm.cdFolder.locate(TableField::Name, QStringLiteral("<INSTALL>")))
         return false;
-    const int appFolder = dm.cdFolder.asInteger(QStringLiteral("id"));
+    const int appFolder = dm.cdFolder.asInteger(TableField::Id);
     QDir().mkpath(folder + QStringLiteral("/files"));
     for (int i = 0; i < count; ++i) {
         const QString name =
@@ -70,9 +71,9 @@ bool writeManyFilesProject(const QString& folder, int count) {
         if (!file.open(QIODevice::WriteOnly) || file.write(name.toUtf8()) <= 0)
             return false;
         dm.cdFile.append();
-        dm.cdFile.setValue(QStringLiteral("folder_id"), appFolder);
-        dm.cdFile.setValue(QStringLiteral("file_name"), name);
-        dm.cdFile.setValue(QStringLiteral("visible"), true);
+        dm.cdFile.setValue(TableField::FolderId, appFolder);
+        dm.cdFile.setValue(TableField::FileName, name);
+        dm.cdFile.setValue(TableField::Visible, true);
         dm.cdFile.post();
     }
     data.SaveToFile(folder + QStringLiteral("/many.vpr"));

@@ -38,43 +38,43 @@ QString TCommandRecords::CommandRecordText(const TCommandRecord& r) {
 
 std::vector<TCommandRecords::TCommandRow> TCommandRecords::commands(bool beforeInstall) const {
     std::vector<TCommandRow> rows;
-    TRecordWriter::ForEachRow(m_data.Commands(), QStringLiteral("ix_sequence"), [&](TMemTable& t) {
-        const int executeType = t.asInteger(TableField::ExecuteType);
-        if ((executeType == 1) != beforeInstall)
-            return;
-        TCommandRow row;
-        row.record.PackageId = t.asInteger(TableField::PackageId);
-        row.record.Id = t.asInteger(TableField::Id);
-        row.record.Type = t.asInteger(TableField::Type);
-        row.record.ExecuteType = executeType;
-        row.record.Params = t.asString(TableField::Params);
-        row.record.Hidden = t.asBoolean(TableField::Hidden);
-        row.record.Url = t.asString(TableField::Url);
-        row.targetId = t.asInteger(TableField::TargetId);
-        rows.push_back(row);
-    });
+    TRecordWriter::ForEachRow(m_data.Commands(), QStringLiteral("ix_sequence"),
+                              [&](const TRowRef& t) {
+                                  const int executeType = t.asInteger(TableField::ExecuteType);
+                                  if ((executeType == 1) != beforeInstall)
+                                      return;
+                                  TCommandRow row;
+                                  row.record.PackageId = t.asInteger(TableField::PackageId);
+                                  row.record.Id = t.asInteger(TableField::Id);
+                                  row.record.Type = t.asInteger(TableField::Type);
+                                  row.record.ExecuteType = executeType;
+                                  row.record.Params = t.asString(TableField::Params);
+                                  row.record.Hidden = t.asBoolean(TableField::Hidden);
+                                  row.record.Url = t.asString(TableField::Url);
+                                  row.targetId = t.asInteger(TableField::TargetId);
+                                  rows.push_back(row);
+                              });
     return rows;
 }
 
 void TCommandRecords::WriteCommandsBeforeInstall() {
-    TMemTable* files = m_data.Files();
-    const QString id = TableField::Id;
+    const TMemTable* files = m_data.Files();
     for (TCommandRow& c : commands(true)) {
-        const QVariant fileName = files->lookupValue(id, c.targetId, TableField::FileName);
-        if (fileName.isValid()) {
-            auto value = [&](const char* field) {
-                return files->lookupValue(id, c.targetId, QString::fromLatin1(field));
-            };
+        if (const TRowRef file = files->rowById(c.targetId)) {
+            // Read before writing: writing may let the user interface run.
+            const QString fileName = file.asString(TableField::FileName);
+            const int packageId = file.asInteger(TableField::LookupPackageId);
+            const bool visible = file.asBoolean(TableField::Visible);
+            const bool readOnly = file.asBoolean(TableField::ReadOnly);
+            const bool registerFile = file.asBoolean(TableField::Register);
+            const bool uninstall = file.asBoolean(TableField::Uninstall);
             c.record.TargetPath = m_records.Paths().FilePath(c.targetId);
-            m_out.writeText(
-                CommandRecordText(c.record),
-                TRecordWriter::ItemName(m_data, "otCommand", "操作",
-                                        TDestinationPaths::FileNamePart(fileName.toString())));
+            m_out.writeText(CommandRecordText(c.record),
+                            TRecordWriter::ItemName(m_data, "otCommand", "操作",
+                                                    TDestinationPaths::FileNamePart(fileName)));
             // The file travels to "<TEMP>" with the command's id, always overwritten.
-            m_records.PlaceProjectFile(value("lk_package_id").toInt(), c.record.Id, 0,
-                                       fileName.toString(), value("visible").toBool(),
-                                       value("readonly").toBool(), value("register").toBool(),
-                                       value("Uninstall").toBool(), 2);
+            m_records.PlaceProjectFile(packageId, c.record.Id, 0, fileName, visible, readOnly,
+                                       registerFile, uninstall, 2);
         } else if (c.targetId == kUrlTarget) {
             c.record.TargetPath = QStringLiteral("\\");
             m_out.writeText(CommandRecordText(c.record),
@@ -84,8 +84,7 @@ void TCommandRecords::WriteCommandsBeforeInstall() {
 }
 
 void TCommandRecords::WriteOtherCommands() {
-    TMemTable* files = m_data.Files();
-    const QString id = TableField::Id;
+    const TMemTable* files = m_data.Files();
     const QString status = m_data.GetText(QStringLiteral("CompilingCommand"),
                                           QString::fromUtf8("正在打包对 <TARGET> 的操作"));
     for (TCommandRow& c : commands(false)) {
@@ -94,10 +93,10 @@ void TCommandRecords::WriteOtherCommands() {
             shown = c.record.Url;
             c.record.TargetPath = QStringLiteral("\\");
         } else {
-            const QVariant fileName = files->lookupValue(id, c.targetId, TableField::FileName);
-            if (!fileName.isValid())
+            const TRowRef file = files->rowById(c.targetId);
+            if (!file)
                 continue; // its file was deleted from the project
-            shown = TDestinationPaths::FileNamePart(fileName.toString());
+            shown = TDestinationPaths::FileNamePart(file.asString(TableField::FileName));
             c.record.TargetPath = m_records.Paths().FilePath(c.targetId);
         }
         m_report(QString(status).replace(QLatin1String("<TARGET>"), shown), 1);

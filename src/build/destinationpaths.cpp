@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QStringList>
 
@@ -16,7 +17,8 @@ QString TDestinationPaths::FolderPath(int folderId) const {
     QStringList parts;
     int id = folderId;
     for (int depth = 0;; ++depth) {
-        if (!folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("id")).isValid()) {
+        const TRowRef folder = folders->rowById(id);
+        if (!folder) {
             if (depth == 0)
                 return {};
             parts.prepend(QString()); // a parent that is gone has an empty path
@@ -26,13 +28,11 @@ QString TDestinationPaths::FolderPath(int folderId) const {
             throw EVexorError(lookupText(m_text, QStringLiteral("CompileFolderLoop"),
                                          QString::fromUtf8("文件夹 <ID> 的上级文件夹构成循环"))
                                   .replace(QLatin1String("<ID>"), QString::number(folderId)));
-        QString own =
-            folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("Name")).toString();
+        QString own = folder.asString(TableField::Name);
         if (own.isEmpty() || own == QLatin1String("<CUSTOM>"))
-            own = folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("DisplayName"))
-                      .toString();
+            own = folder.asString(TableField::DisplayName);
         parts.prepend(own);
-        id = folders->lookupValue(QStringLiteral("id"), id, QStringLiteral("Parent_id")).toInt();
+        id = folder.asInteger(TableField::ParentId);
         if (id == 0)
             break;
     }
@@ -54,11 +54,9 @@ QString TDestinationPaths::FilePath(int fileId) const {
     const TMemTable* files = m_data.Files();
     if (!files)
         return {};
-    if (!files->lookupValue(QStringLiteral("id"), fileId, QStringLiteral("id")).isValid())
+    const TRowRef file = files->rowById(fileId);
+    if (!file)
         return {};
-    const QVariant folder =
-        files->lookupValue(QStringLiteral("id"), fileId, QStringLiteral("folder_id"));
-    const QString fileName =
-        files->lookupValue(QStringLiteral("id"), fileId, QStringLiteral("file_name")).toString();
-    return FolderPath(folder.toInt()) + QLatin1Char('\\') + FileNamePart(fileName);
+    return FolderPath(file.asInteger(TableField::FolderId)) + QLatin1Char('\\') +
+           FileNamePart(file.asString(TableField::FileName));
 }

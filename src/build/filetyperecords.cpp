@@ -26,13 +26,13 @@ void TFileTypeRecords::WriteFileTypes() {
         bool isDefault;
     };
     std::vector<FileType> types;
-    TRecordWriter::ForEachRow(m_data.FileTypes(), QString(), [&](TMemTable& t) {
+    TRecordWriter::ForEachRow(m_data.FileTypes(), QString(), [&](const TRowRef& t) {
         types.push_back({t.asInteger(TableField::Id), t.asInteger(TableField::PackageId),
                          t.asInteger(TableField::IconFileId), t.asInteger(TableField::IconIndex),
                          t.asString(TableField::FileExt), t.asString(TableField::TypeName)});
     });
     QHash<int, QList<Verb>> verbs;
-    TRecordWriter::ForEachRow(m_data.FileTypeCommands(), QString(), [&](TMemTable& t) {
+    TRecordWriter::ForEachRow(m_data.FileTypeCommands(), QString(), [&](const TRowRef& t) {
         verbs[t.asInteger(TableField::FileTypeId)].append(
             {t.asString(TableField::Name), t.asString(TableField::Caption),
              t.asString(TableField::Param), t.asInteger(TableField::FileId),

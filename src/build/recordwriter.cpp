@@ -47,32 +47,12 @@ QString TRecordWriter::ItemName(const TSetupData& data, const char* kindKey,
     return name.isEmpty() ? kind : kind + QLatin1Char(' ') + name;
 }
 
-void TRecordWriter::ForEachRow(TMemTable* table, const QString& indexName,
-                               const std::function<void(TMemTable&)>& visit) {
+void TRecordWriter::ForEachRow(const TMemTable* table, const QString& indexName,
+                               const std::function<void(const TRowRef&)>& visit) {
     if (!table)
         return;
-    const QString oldIndex = table->indexName();
-    const bool oldFiltered = table->filtered();
-    const quint64 oldRow = table->bookmark();
-    struct Restore {
-        TMemTable* t;
-        QString index;
-        bool filtered;
-        quint64 row;
-        ~Restore() {
-            try {
-                t->setIndexName(index);
-                t->setFiltered(filtered);
-                if (row)
-                    t->gotoBookmark(row);
-            } catch (const EVexorError&) {
-            }
-        }
-    } restore{table, oldIndex, oldFiltered, oldRow};
-    table->setFiltered(false);
-    table->setIndexName(indexName);
-    for (table->first(); !table->eof(); table->next())
-        visit(*table);
+    for (const TRowRef& row : table->rowsInOrder(indexName))
+        visit(row);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +104,7 @@ QString TRecordWriter::PackageListText() const {
         QString line;
     };
     std::vector<Package> rows;
-    ForEachRow(m_data.Packages(), QString(), [&](TMemTable& t) {
+    ForEachRow(m_data.Packages(), QString(), [&](const TRowRef& t) {
         const int id = t.asInteger(TableField::Id);
         const int parent = t.asInteger(TableField::ParentId);
         const QString line =
@@ -181,7 +161,7 @@ QString TRecordWriter::FolderListText() const {
     };
     std::vector<Folder> folders;
     QHash<int, int> parentOf;
-    ForEachRow(m_data.Folders(), QString(), [&](TMemTable& t) {
+    ForEachRow(m_data.Folders(), QString(), [&](const TRowRef& t) {
         const Folder f{t.asInteger(TableField::Id), t.asInteger(TableField::ParentId),
                        t.asInteger(TableField::PackageId)};
         folders.push_back(f);
@@ -193,7 +173,7 @@ QString TRecordWriter::FolderListText() const {
 
     // Sizes of the files directly in each folder, then added to the top-level folder above.
     QHash<int, qint64> direct;
-    ForEachRow(m_data.Files(), QString(), [&](TMemTable& t) {
+    ForEachRow(m_data.Files(), QString(), [&](const TRowRef& t) {
         direct[t.asInteger(TableField::FolderId)] +=
             TGlobal::GetFileSize(SourcePath(t.asString(TableField::FileName)));
     });
@@ -229,7 +209,7 @@ QString TRecordWriter::FolderListText() const {
 
 QString TRecordWriter::SummaryText() const {
     int runBefore = 0;
-    ForEachRow(m_data.Commands(), QString(), [&](TMemTable& t) {
+    ForEachRow(m_data.Commands(), QString(), [&](const TRowRef& t) {
         if (t.asInteger(TableField::ExecuteType) == 1)
             ++runBefore;
     });
@@ -330,26 +310,25 @@ void TRecordWriter::PlaceProjectFile(int packageId, int id, int folderId, const 
 }
 
 void TRecordWriter::WriteFolders() {
-    // The rows are taken first: reporting lets the user interface run, which may move cursors.
+    // The ids are taken first and each row is read again before it is written: reporting lets
+    // the user interface run, which may change the tables.
     std::vector<int> ids;
     ForEachRow(m_data.Folders(), QStringLiteral("cdFolderIxid"),
-               [&](TMemTable& t) { ids.push_back(t.asInteger(TableField::Id)); });
-    TMemTable* folders = m_data.Folders();
-    const QString id = TableField::Id;
+               [&](const TRowRef& t) { ids.push_back(t.asInteger(TableField::Id)); });
+    const TMemTable* folders = m_data.Folders();
     for (int folderId : ids) {
-        if (!folders->lookupValue(id, folderId, id).isValid())
+        const TRowRef folder = folders->rowById(folderId);
+        if (!folder)
             continue; // gone meanwhile
-        auto value = [&](const char* field) {
-            return folders->lookupValue(id, folderId, QString::fromLatin1(field));
-        };
-        m_report(text(QStringLiteral("CompilingFolder"), "正在打包文件夹 <FOLDER>")
-                     .replace(QLatin1String("<FOLDER>"), value("DisplayName").toString()),
+        const QString name = folder.asString(TableField::DisplayName);
+        const QString text = FolderRecordText(
+            folder.asInteger(TableField::PackageId), folderId, m_paths.FolderPath(folderId),
+            folder.asInteger(TableField::UninstallOption), folder.asBoolean(TableField::ReadOnly),
+            folder.asBoolean(TableField::Hidden));
+        m_report(this->text(QStringLiteral("CompilingFolder"), "正在打包文件夹 <FOLDER>")
+                     .replace(QLatin1String("<FOLDER>"), name),
                  1);
-        m_out.writeText(FolderRecordText(value("Package_id").toInt(), folderId,
-                                         m_paths.FolderPath(folderId),
-                                         value("UninstallOption").toInt(),
-                                         value("ReadOnly").toBool(), value("Hidden").toBool()),
-                        ItemName(m_data, "otFolder", "文件夹", value("DisplayName").toString()));
+        m_out.writeText(text, ItemName(m_data, "otFolder", "文件夹", name));
     }
 }
 
@@ -360,7 +339,7 @@ void TRecordWriter::WriteFiles() {
         bool visible, readOnly, registerFile, uninstall;
     };
     std::vector<File> files;
-    ForEachRow(m_data.Files(), QStringLiteral("cdFileIxFolderName"), [&](TMemTable& t) {
+    ForEachRow(m_data.Files(), QStringLiteral("cdFileIxFolderName"), [&](const TRowRef& t) {
         files.push_back({t.asInteger(TableField::Id), t.asInteger(TableField::FolderId),
                          t.asInteger(TableField::LookupPackageId),
                          t.asInteger(TableField::ReplaceOption), t.asString(TableField::FileName),
@@ -383,7 +362,7 @@ void TRecordWriter::WriteShortcuts() {
         QString displayName, url;
     };
     std::vector<Shortcut> shortcuts;
-    ForEachRow(m_data.ShortCuts(), QString(), [&](TMemTable& t) {
+    ForEachRow(m_data.ShortCuts(), QString(), [&](const TRowRef& t) {
         Shortcut s;
         s.record.Id = t.asInteger(TableField::Id);
         s.record.PackageId = t.asInteger(TableField::LookupPackageId);

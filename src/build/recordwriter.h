@@ -10,6 +10,7 @@
 
 class TContainerWriter;
 class TMemTable;
+class TRowRef;
 class TSetupData;
 
 // Values of one FILE record.
@@ -94,10 +95,9 @@ public:
                             const QString& name);
 
     // Calls `visit` on every row of `table` in the order of `indexName` (empty = order of
-    // appending), whatever the table's filter; the filter, index and current row are put back
-    // afterwards.
-    static void ForEachRow(TMemTable* table, const QString& indexName,
-                           const std::function<void(TMemTable&)>& visit);
+    // appending), whatever the table's filter, without moving its cursor. `visit` only reads.
+    static void ForEachRow(const TMemTable* table, const QString& indexName,
+                           const std::function<void(const TRowRef&)>& visit);
 
 private:
     QString text(const QString& key, const char* def) const;

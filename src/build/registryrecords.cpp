@@ -12,38 +12,6 @@
 #include <iterator>
 #include <vector>
 
-namespace {
-
-// Switches a table's filter off and puts filter and current row back when it goes.
-class TUnfiltered {
-public:
-    explicit TUnfiltered(TMemTable* table)
-        : m_table(table), m_filtered(table && table->filtered()),
-          m_row(table && table->hasCurrentRow() ? table->bookmark() : 0) {
-        if (m_table)
-            m_table->setFiltered(false);
-    }
-    ~TUnfiltered() {
-        if (!m_table)
-            return;
-        try {
-            m_table->setFiltered(m_filtered);
-            if (m_row)
-                m_table->gotoBookmark(m_row);
-        } catch (const EVexorError&) {
-        }
-    }
-    TUnfiltered(const TUnfiltered&) = delete;
-    TUnfiltered& operator=(const TUnfiltered&) = delete;
-
-private:
-    TMemTable* m_table;
-    bool m_filtered;
-    quint64 m_row;
-};
-
-} // namespace
-
 TRegistryRecords::TRegistryRecords(TSetupData& data, TContainerWriter& out,
                                    TRecordWriter::TReport report)
     : m_data(data), m_out(out), m_report(std::move(report)) {}
@@ -73,7 +41,7 @@ QString TRegistryRecords::ValueEntry(const QString& name, int type, const QStrin
 
 QHash<int, QString> TRegistryRecords::ValueLists() const {
     QHash<int, QString> lists;
-    TRecordWriter::ForEachRow(m_data.RegistryValues(), QString(), [&](TMemTable& t) {
+    TRecordWriter::ForEachRow(m_data.RegistryValues(), QString(), [&](const TRowRef& t) {
         lists[t.asInteger(TableField::KeyId)] +=
             ValueEntry(t.asString(TableField::Name), t.asInteger(TableField::Type),
                        t.asString(TableField::Value));
@@ -90,7 +58,7 @@ void TRegistryRecords::WriteRegistryRecord(int packageId, int id, const QString&
 
 void TRegistryRecords::WriteRegistry() {
     std::vector<int> ids;
-    TRecordWriter::ForEachRow(m_data.RegistryKeys(), QString(), [&](TMemTable& t) {
+    TRecordWriter::ForEachRow(m_data.RegistryKeys(), QString(), [&](const TRowRef& t) {
         if (!t.asBoolean(TableField::IsRoot))
             ids.push_back(t.asInteger(TableField::Id));
     });
@@ -100,11 +68,7 @@ void TRegistryRecords::WriteRegistry() {
     for (int id : ids) {
         QString root;
         QString path;
-        {
-            // Parents are found whatever the tree's filter shows.
-            TUnfiltered unfiltered(keys);
-            m_data.GetRegistryKeyPath(id, root, path);
-        }
+        m_data.GetRegistryKeyPath(id, root, path);
         const int packageId = keys->lookupValue(idField, id, TableField::PackageId).toInt();
         const QString name = keys->lookupValue(idField, id, TableField::Name).toString();
         const QString driver =

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 QList<TSetupComponentInfo> ListSetupComponents(TSetupData& data, const QString& programFolder,
                                                int languageId) {
@@ -19,10 +20,10 @@ QList<TSetupComponentInfo> ListSetupComponents(TSetupData& data, const QString& 
         }
         if (setups) {
             setups->append();
-            setups->setValue(QStringLiteral("id"), qint32(listed.size()));
-            setups->setValue(QStringLiteral("caption"), caption);
-            setups->setValue(QStringLiteral("SetupFile"), info.setupFile);
-            setups->setValue(QStringLiteral("ClassName"), info.className);
+            setups->setValue(TableField::Id, qint32(listed.size()));
+            setups->setValue(TableField::Caption, caption);
+            setups->setValue(TableField::SetupFile, info.setupFile);
+            setups->setValue(TableField::ClassName, info.className);
             setups->post();
         }
         listed.append(info);

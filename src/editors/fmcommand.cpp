@@ -3,6 +3,7 @@
 #include "framefilepicker.h"
 #include "gui/bytelimitvalidator.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,8 @@ TfmCommand::TfmCommand(TSetupData& data, QWidget* parent) : TfmBasicDialog(data,
 
     // The Commands fields that keep the texts.
     const TMemTable* commands = data.Commands();
-    TByteLimitValidator::limitToField(m_params, commands, QStringLiteral("Params"));
-    m_picker->SetTargetByteLimit(TByteLimitValidator::fieldLimit(commands, QStringLiteral("URL")));
+    TByteLimitValidator::limitToField(m_params, commands, TableField::Params);
+    m_picker->SetTargetByteLimit(TByteLimitValidator::fieldLimit(commands, TableField::Url));
     finishCreate();
 }
 

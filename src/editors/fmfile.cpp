@@ -5,6 +5,7 @@
 #include "project/folderrules.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,12 +61,12 @@ TfmFile::TfmFile(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, paren
     grid->addWidget(replace, 2, 1);
 
     DataSource()->setDataSet(data.Files());
-    DataSource()->bindText(m_fileName, QStringLiteral("file_name"));
-    DataSource()->bindCheck(visible, QStringLiteral("visible"));
-    DataSource()->bindCheck(readOnly, QStringLiteral("readonly"));
-    DataSource()->bindCheck(reg, QStringLiteral("register"));
-    DataSource()->bindCheck(uninstall, QStringLiteral("Uninstall"));
-    DataSource()->bindLookup(replace, QStringLiteral("ReplaceOption"), data.FileReplaceOptions(),
+    DataSource()->bindText(m_fileName, TableField::FileName);
+    DataSource()->bindCheck(visible, TableField::Visible);
+    DataSource()->bindCheck(readOnly, TableField::ReadOnly);
+    DataSource()->bindCheck(reg, TableField::Register);
+    DataSource()->bindCheck(uninstall, TableField::Uninstall);
+    DataSource()->bindLookup(replace, TableField::ReplaceOption, data.FileReplaceOptions(),
                              QStringLiteral("id"), QStringLiteral("Name"));
 
     connect(browse, &QToolButton::clicked, this, &TfmFile::BrowseFile);
@@ -81,14 +82,14 @@ void TfmFile::BrowseFile() {
 
 void TfmFile::checkInput() {
     TMemTable* files = SetupData().Files();
-    const QString fileName = files->asString(QStringLiteral("file_name"));
+    const QString fileName = files->asString(TableField::FileName);
     if (fileName.isEmpty())
         throw EVexorError(
             text(QStringLiteral("BlankFileNameError"), QStringLiteral("文件名不能为空")));
     // One folder holds a source path once: the table's unique index would refuse the row.
     if (TFolderRules(SetupData())
-            .otherFileHasPath(files->asInteger(QStringLiteral("folder_id")), fileName,
-                              files->asInteger(QStringLiteral("id")))) {
+            .otherFileHasPath(files->asInteger(TableField::FolderId), fileName,
+                              files->asInteger(TableField::Id))) {
         QString message = text(QStringLiteral("FileAlreadyInFolder"),
                                QStringLiteral("此文件夹中已有文件 <FILE>"));
         message.replace(QLatin1String("<FILE>"), fileName);

@@ -5,6 +5,7 @@
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
+#include "project/tablefields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,12 +42,11 @@ TfmFolder::TfmFolder(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, p
     grid->addWidget(hidden, 3, 1);
 
     DataSource()->setDataSet(data.Folders());
-    DataSource()->bindText(m_name, QStringLiteral("DisplayName"));
-    DataSource()->bindLookup(m_option, QStringLiteral("UninstallOption"),
-                             data.FolderUnInstOptions(), QStringLiteral("id"),
-                             QStringLiteral("Name"));
-    DataSource()->bindCheck(readOnly, QStringLiteral("ReadOnly"));
-    DataSource()->bindCheck(hidden, QStringLiteral("Hidden"));
+    DataSource()->bindText(m_name, TableField::DisplayName);
+    DataSource()->bindLookup(m_option, TableField::UninstallOption, data.FolderUnInstOptions(),
+                             QStringLiteral("id"), QStringLiteral("Name"));
+    DataSource()->bindCheck(readOnly, TableField::ReadOnly);
+    DataSource()->bindCheck(hidden, TableField::Hidden);
     finishCreate();
 }
 
@@ -61,11 +61,11 @@ void TfmFolder::SetOptionReadOnly(bool on) {
 void TfmFolder::checkInput() {
     TMemTable* folders = SetupData().Folders();
     const QString name = m_name->text().trimmed();
-    folders->setValue(QStringLiteral("DisplayName"), name);
+    folders->setValue(TableField::DisplayName, name);
     if (name.isEmpty())
         throw EVexorError(
             text(QStringLiteral("BlankFolderNameError"), QStringLiteral("文件夹名称不能为空")));
-    if (folders->asString(QStringLiteral("Name")) != MacroCustom) {
+    if (folders->asString(TableField::Name) != MacroCustom) {
         static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
         for (const QChar c : name)
             if (forbidden.contains(c))

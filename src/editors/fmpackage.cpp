@@ -4,6 +4,7 @@
 #include "datasource.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -34,14 +35,14 @@ TfmPackage::TfmPackage(TSetupData& data, QWidget* parent) : TfmBasicDialog(data,
     grid->addWidget(customizable, 3, 1);
 
     DataSource()->setDataSet(data.Packages());
-    DataSource()->bindText(name, QStringLiteral("name"));
-    DataSource()->bindCheck(visible, QStringLiteral("visible"));
-    DataSource()->bindCheck(byDefault, QStringLiteral("default"));
-    DataSource()->bindCheck(customizable, QStringLiteral("Customizable"));
+    DataSource()->bindText(name, TableField::Name);
+    DataSource()->bindCheck(visible, TableField::Visible);
+    DataSource()->bindCheck(byDefault, TableField::Default);
+    DataSource()->bindCheck(customizable, TableField::Customizable);
     finishCreate();
 }
 
 void TfmPackage::checkInput() {
-    if (SetupData().Packages()->asString(QStringLiteral("name")).trimmed().isEmpty())
+    if (SetupData().Packages()->asString(TableField::Name).trimmed().isEmpty())
         throw EVexorError(text(QStringLiteral("BlankNameError"), QStringLiteral("名称不能为空")));
 }

@@ -10,6 +10,7 @@
 #include "platform/guid.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,7 +215,7 @@ void TfmProject::refreshPreview() {
     const TRowRef file = SetupData().Files()->rowById(m_iconTarget);
     if (!file)
         return;
-    const QString fileName = file.asString(QStringLiteral("file_name"));
+    const QString fileName = file.asString(TableField::FileName);
     if (TIconHandler::iconCount(fileName) > m_iconIndex)
         m_imgIcon->setPixmap(TIconHandler::iconFromFile(fileName, m_iconIndex).pixmap(32, 32));
 }

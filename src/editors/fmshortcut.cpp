@@ -11,6 +11,7 @@
 #include "project/memtable.h"
 #include "project/setupdata.h"
 #include "project/specialfolders.h"
+#include "project/tablefields.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,9 +59,9 @@ TfmShortCut::TfmShortCut(TSetupData& data, QWidget* parent) : TfmBasicDialog(dat
 
     // The ShortCuts fields that keep the texts.
     const TMemTable* shortcuts = data.ShortCuts();
-    TByteLimitValidator::limitToField(m_name, shortcuts, QStringLiteral("DisplayName"));
-    TByteLimitValidator::limitToField(m_params, shortcuts, QStringLiteral("params"));
-    m_picker->SetTargetByteLimit(TByteLimitValidator::fieldLimit(shortcuts, QStringLiteral("URL")));
+    TByteLimitValidator::limitToField(m_name, shortcuts, TableField::DisplayName);
+    TByteLimitValidator::limitToField(m_params, shortcuts, TableField::Params);
+    m_picker->SetTargetByteLimit(TByteLimitValidator::fieldLimit(shortcuts, TableField::Url));
 
     connect(m_picker, &TFrameFilePicker::TargetChanged, this, &TfmShortCut::targetChanged);
     connect(m_changeIcon, &QPushButton::clicked, this, &TfmShortCut::ChangeIcon);
@@ -113,14 +114,14 @@ void TfmShortCut::refreshPreview() {
         if (target >= 0 && folders->rowById(target))
             icon = m_imageList.value(0);
         else if (const TRowRef file = target >= 0 ? files->rowById(target) : TRowRef())
-            icon = PlatformShell::fileTypeIcon(file.asString(QStringLiteral("file_name")));
+            icon = PlatformShell::fileTypeIcon(file.asString(TableField::FileName));
         m_imgIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
         return;
     }
     const TRowRef iconFile = files->rowById(m_iconFileId);
     if (!iconFile)
         return;
-    const QString fileName = iconFile.asString(QStringLiteral("file_name"));
+    const QString fileName = iconFile.asString(TableField::FileName);
     if (TIconHandler::iconCount(fileName) > m_iconIndex)
         m_imgIcon->setPixmap(TIconHandler::iconFromFile(fileName, m_iconIndex).pixmap(32, 32));
 }

@@ -1,6 +1,7 @@
 #include "framefilepicker.h"
 
 #include "editorimages.h"
+#include "project/tablefields.h"
 
 #include "gui/bytelimitvalidator.h"
 #include "project/folderrules.h"
@@ -156,23 +157,20 @@ void TFrameFilePicker::fillTargets() {
         const int folderId = idOf(m_position);
         if (m_allowFolders) {
             for (const TRowRef& folder :
-                 m_data->Folders()->rowsWhere(QStringLiteral("Parent_id"), folderId))
-                m_comboTarget->addItem(QLatin1Char('[') +
-                                           folder.asString(QStringLiteral("DisplayName")) +
+                 m_data->Folders()->rowsWhere(TableField::ParentId, folderId))
+                m_comboTarget->addItem(QLatin1Char('[') + folder.asString(TableField::DisplayName) +
                                            QLatin1Char(']'),
-                                       folder.asInteger(QStringLiteral("id")));
+                                       folder.asInteger(TableField::Id));
         }
         const QString wanted = m_extensions.toUpper();
-        for (const TRowRef& file :
-             m_data->Files()->rowsWhere(QStringLiteral("folder_id"), folderId)) {
-            const QString path = file.asString(QStringLiteral("file_name"));
+        for (const TRowRef& file : m_data->Files()->rowsWhere(TableField::FolderId, folderId)) {
+            const QString path = file.asString(TableField::FileName);
             if (!wanted.isEmpty()) {
                 const QString ext = extensionOf(path).toUpper();
                 if (ext.isEmpty() || !wanted.contains(ext))
                     continue;
             }
-            m_comboTarget->addItem(PathText::fileNameOf(path),
-                                   file.asInteger(QStringLiteral("id")));
+            m_comboTarget->addItem(PathText::fileNameOf(path), file.asInteger(TableField::Id));
         }
         m_comboTarget->setCurrentIndex(-1);
         return;
@@ -216,10 +214,10 @@ void TFrameFilePicker::SetTarget(int id) {
         bool found = false;
         if (m_data) {
             if (const TRowRef file = m_data->Files()->rowById(id)) {
-                positionId = file.asInteger(QStringLiteral("folder_id"));
+                positionId = file.asInteger(TableField::FolderId);
                 found = true;
             } else if (const TRowRef folder = m_data->Folders()->rowById(id)) {
-                positionId = folder.asInteger(QStringLiteral("Parent_id"));
+                positionId = folder.asInteger(TableField::ParentId);
                 found = true;
             }
         }

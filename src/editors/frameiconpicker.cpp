@@ -5,6 +5,7 @@
 #include "iconcombobox.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ void TFrameIconPicker::rebuildIcons() {
     const TRowRef file = SetupData()->Files()->rowById(target);
     if (!file)
         return;
-    const QString fileName = file.asString(QStringLiteral("file_name"));
+    const QString fileName = file.asString(TableField::FileName);
     if (fileName.isEmpty())
         return;
     m_images.clear();

@@ -3,6 +3,7 @@
 #include "global.h"
 #include "projecttables.h"
 #include "setupdata.h"
+#include "tablefields.h"
 
 using namespace ProjectTables;
 
@@ -63,21 +64,21 @@ TdmMain::TdmMain()
 TdmMain::~TdmMain() = default;
 
 void TdmMain::DataSetAfterInsert(TMemTable& t) {
-    t.setValue(QStringLiteral("id"), m_setupData->NewId());
+    t.setValue(TableField::Id, m_setupData->NewId());
 }
 
 void TdmMain::cdFolderAfterInsert(TMemTable& t) {
     DataSetAfterInsert(t);
-    t.setValue(QStringLiteral("ReadOnly"), false);
-    t.setValue(QStringLiteral("Hidden"), false);
+    t.setValue(TableField::ReadOnly, false);
+    t.setValue(TableField::Hidden, false);
 }
 
 void TdmMain::cdRegistryKeyAfterInsert(TMemTable& t) {
     DataSetAfterInsert(t);
-    t.setValue(QStringLiteral("type"), 0);
+    t.setValue(TableField::Type, 0);
 }
 
 void TdmMain::cdCommandsAfterInsert(TMemTable& t) {
     DataSetAfterInsert(t);
-    t.setValue(QStringLiteral("type"), 0);
+    t.setValue(TableField::Type, 0);
 }

@@ -605,9 +605,11 @@ bool TFolderRules::acceptsEntry(int folderId, int objectType, int id) const {
         return false;
     if (objectType == SoType::Folder || objectType == SoType::File)
         return true;
-    if (objectType == SoType::ShortCut && locate(shortcuts(), id))
-        return !shortcuts().isNull(LookupPackageId) &&
-               shortcuts().value(LookupPackageId).toInt() == package;
+    if (objectType == SoType::ShortCut) {
+        const TRowRef shortcut = shortcuts().rowById(id);
+        return shortcut && !shortcut.isNull(LookupPackageId) &&
+               shortcut.asInteger(LookupPackageId) == package;
+    }
     return false;
 }
 
@@ -642,13 +644,12 @@ void TFolderRules::pasteEntry(int folderId, int op, int objectType, int id) {
 // --- Row helpers ---------------------------------------------------------------------------------
 
 int TFolderRules::folderPackage(int folderId) const {
-    if (!locate(folders(), folderId))
-        return 0;
-    return folders().asInteger(PackageId);
+    const TRowRef folder = folders().rowById(folderId);
+    return folder ? folder.asInteger(PackageId) : 0;
 }
 
 bool TFolderRules::folderExists(int folderId) const {
-    return locate(folders(), folderId);
+    return bool(folders().rowById(folderId));
 }
 
 QList<TFolderRules::TFolderEntry> TFolderRules::topLevelFolders(int packageId) const {

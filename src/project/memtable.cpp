@@ -236,18 +236,16 @@ std::unique_ptr<TField> TMemTable::findField(const QString& name) {
 
 void TMemTable::setIndexName(const QString& indexName) {
     ensureBrowse();
-    if (indexName.isEmpty()) {
-        m_activeOrder = 0;
-        m_activeIndexName.clear();
-        return;
-    }
-    for (size_t i = 1; i < m_orders.size(); ++i) {
-        if (m_orders[i]->name.compare(indexName, Qt::CaseInsensitive) == 0) {
-            m_activeOrder = int(i);
-            m_activeIndexName = m_orders[i]->name;
-            return;
-        }
-    }
+    m_activeOrder = orderIndex(indexName);
+    m_activeIndexName = m_activeOrder == 0 ? QString() : m_orders[m_activeOrder]->name;
+}
+
+int TMemTable::orderIndex(const QString& indexName) const {
+    if (indexName.isEmpty())
+        return 0;
+    for (size_t i = 1; i < m_orders.size(); ++i)
+        if (m_orders[i]->name.compare(indexName, Qt::CaseInsensitive) == 0)
+            return int(i);
     throw EDatabaseError(message(QStringLiteral("TableIndexNotFound"),
                                  QStringLiteral(u"<TABLE>：找不到索引“<INDEX>”"),
                                  {{u"<TABLE>", m_name}, {u"<INDEX>", indexName}}));
@@ -897,6 +895,15 @@ std::vector<TRowRef> TMemTable::rows() const {
     std::vector<TRowRef> out;
     out.reserve(m_rowCount);
     for (Row* r : activeOrder().rows)
+        out.push_back(TRowRef(this, r));
+    return out;
+}
+
+std::vector<TRowRef> TMemTable::rowsInOrder(const QString& indexName) const {
+    const Order& order = *m_orders[orderIndex(indexName)];
+    std::vector<TRowRef> out;
+    out.reserve(m_rowCount);
+    for (Row* r : order.rows)
         out.push_back(TRowRef(this, r));
     return out;
 }

@@ -180,6 +180,9 @@ public:
         return rowsWhere(field, QVariantList{value}, caseInsensitive);
     }
     std::vector<TRowRef> rows() const;
+    // Every row in the order of the named index (empty: the order of appending), whatever the
+    // active index and the filter. Throws EDatabaseError for an unknown index.
+    std::vector<TRowRef> rowsInOrder(const QString& indexName) const;
 
     // Filter.
     void setFilter(const QString& text);
@@ -225,6 +228,8 @@ private:
     [[noreturn]] void fieldIndexOutOfRange() const;
     EDatabaseError keyViolation(const Order& order) const;
     Order& activeOrder() const;
+    // Position of the named index in m_orders (0 for an empty name); throws for an unknown one.
+    int orderIndex(const QString& indexName) const;
     std::vector<Row*> candidates(const std::vector<int>& fields, const QVariantList& values,
                                  bool caseInsensitive, bool& exact) const;
     Row* firstInOrder(const std::vector<Row*>& rows) const;

@@ -6,6 +6,7 @@
 #include "projectfileformat.h"
 #include "projectview.h"
 #include "setupdata.h"
+#include "tablefields.h"
 #include "tablesnapshot.h"
 
 #include <QBuffer>
@@ -80,7 +81,7 @@ QString paramOf(const QStringList& lines, const QString& name, bool* present) {
 }
 
 qint32 maxIdIn(const TMemTable& t) {
-    const int idIndex = t.fieldIndex(QStringLiteral("id"));
+    const int idIndex = t.fieldIndex(TableField::Id);
     qint32 best = 0;
     if (idIndex < 0)
         return best;

@@ -4,6 +4,7 @@
 #include "memtable.h"
 #include "projectview.h"
 #include "sizetext.h"
+#include "tablefields.h"
 #include "textconvert.h"
 #include "volumesizetext.h"
 
@@ -241,8 +242,11 @@ void TSetupData::SetAuxText(const QString& text) {
 // Queries
 
 QString TSetupData::GetSetupFile() const {
-    if (m_setups && m_setups->locate(QStringLiteral("ClassName"), SetupClassName()))
-        return m_setups->asString(QStringLiteral("SetupFile"));
+    if (m_setups) {
+        const auto rows = m_setups->rowsWhere(TableField::ClassName, SetupClassName());
+        if (!rows.empty())
+            return rows.front().asString(TableField::SetupFile);
+    }
     throw EVexorError(GetText(QStringLiteral("WrongSetupFile"), QString::fromUtf8("安装文件错误")));
 }
 
@@ -253,27 +257,30 @@ QString TSetupData::GetPackagePath(int packageId) const {
 void TSetupData::GetRegistryKeyPath(int keyId, QString& root, QString& path) const {
     const QString notFound =
         GetText(QStringLiteral("FolderIDNotFound"), QStringLiteral("Folder id not found"));
-    // Walk up to the root key, collecting names; a chain longer than the table is a loop.
+    // Walk up to the root key, collecting names, whatever the tree's filter shows; a chain
+    // longer than the table is a loop.
     QStringList names;
     int id = keyId;
     for (int depth = 0;; ++depth) {
-        if (!m_registryKeys || depth > m_registryKeys->rowCount() ||
-            !m_registryKeys->locate(QStringLiteral("id"), id))
+        const TRowRef key = m_registryKeys && depth <= m_registryKeys->rowCount()
+                                ? m_registryKeys->rowById(id)
+                                : TRowRef();
+        if (!key)
             throw EVexorError(notFound);
-        const QString name = m_registryKeys->asString(QStringLiteral("name"));
-        if (m_registryKeys->asInteger(QStringLiteral("type")) != 0) {
+        const QString name = key.asString(TableField::Name);
+        if (key.asInteger(TableField::Type) != 0) {
             const qsizetype slash = name.indexOf(QLatin1Char('\\'));
             root = slash < 0 ? name : name.left(slash);
             if (slash >= 0 && slash + 1 < name.size())
                 names.prepend(name.mid(slash + 1));
             break;
         }
-        if (m_registryKeys->asBoolean(QStringLiteral("isRoot"))) {
+        if (key.asBoolean(TableField::IsRoot)) {
             root = name;
             break;
         }
         names.prepend(name);
-        id = m_registryKeys->asInteger(QStringLiteral("parent_id"));
+        id = key.asInteger(TableField::ParentId);
     }
     path = names.join(QLatin1Char('\\'));
 }

@@ -6,6 +6,7 @@
 #include "memtable.h"
 #include "projectview.h"
 #include "setupdata.h"
+#include "tablefields.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -27,8 +28,8 @@ void TSetupData::RebuildLookupTables() {
         t->emptyTable();
         for (int i = 0; i < names.size(); ++i) {
             t->append();
-            t->setValue(QStringLiteral("id"), i);
-            t->setValue(QStringLiteral("Name"), names[i]);
+            t->setValue(TableField::Id, i);
+            t->setValue(TableField::Name, names[i]);
             t->post();
         }
     };

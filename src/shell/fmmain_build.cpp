@@ -2,6 +2,7 @@
 // the setup icons, the build options, the builds and their progress.
 
 #include "fmmain.h"
+#include "project/tablefields.h"
 
 #include "gui/guardedaction.h"
 
@@ -49,11 +50,11 @@ void TfmMain::ListSetupComponents() {
     m_setupComponents.clear();
     m_setupComponents = ::ListSetupComponents(m_data, programFolder(), languageId());
 
-    TMemTable* setups = m_data.Setups();
+    const TMemTable* setups = m_data.Setups();
     for (int i = 0; i < m_setupComponents.size(); ++i) {
         QString caption = m_setupComponents[i].className;
-        if (setups && setups->locate(QStringLiteral("id"), i))
-            caption = setups->asString(QStringLiteral("caption"));
+        if (const TRowRef setup = setups ? setups->rowById(i) : TRowRef())
+            caption = setup.asString(TableField::Caption);
         auto* action = new QAction(caption, m_setupGroup);
         action->setCheckable(true);
         action->setData(i);

@@ -4,6 +4,7 @@
 #include "foldernodes.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include <QTreeWidget>
@@ -73,7 +74,7 @@ void TFolderTreeSync::folderAdded(int parentId, int folderId) {
     }
     TFolderRules rules(m_data);
     rules.folderExists(folderId);
-    const QString caption = m_data.Folders()->asString(QStringLiteral("DisplayName"));
+    const QString caption = m_data.Folders()->asString(TableField::DisplayName);
     m_known.insert(folderId, AddFolderNode(m_data, parent, folderId, caption));
     parent->setExpanded(true);
 }
@@ -92,7 +93,7 @@ void TFolderTreeSync::folderMoved(int folderId, int newParentId) {
         TFolderRules rules(m_data);
         if (rules.folderExists(folderId))
             AddFolderNode(m_data, target, folderId,
-                          m_data.Folders()->asString(QStringLiteral("DisplayName")));
+                          m_data.Folders()->asString(TableField::DisplayName));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include "build/iconhandler.h"
@@ -35,8 +36,7 @@ int TProjectTree::FileTypeImage(const QString& fileName, QString* typeName) {
 int TProjectTree::ShortcutImage(int iconIndex, int targetId, int iconFileId, const QString& url) {
     TMemTable* files = m_data.Files();
     const auto fileName = [files](int id) -> QVariant {
-        return files ? files->lookupValue(QStringLiteral("id"), id, QStringLiteral("file_name"))
-                     : QVariant();
+        return files ? files->lookupValue(TableField::Id, id, TableField::FileName) : QVariant();
     };
     const auto typeWithOverlay = [this](const QString& name) {
         const QString key = typeKey(name);
@@ -54,8 +54,7 @@ int TProjectTree::ShortcutImage(int iconIndex, int targetId, int iconFileId, con
         if (target.isValid())
             return typeWithOverlay(target.toString());
         TMemTable* folders = m_data.Folders();
-        if (folders &&
-            folders->lookupValue(QStringLiteral("id"), targetId, QStringLiteral("id")).isValid())
+        if (folders && folders->lookupValue(TableField::Id, targetId, TableField::Id).isValid())
             return CommonImages::ShortcutFolder;
         if (url.left(7).compare(QLatin1String("mailto:"), Qt::CaseInsensitive) == 0)
             return CommonImages::ShortcutMail;
