@@ -39,6 +39,7 @@ set(vexor_tree_sources
     tree/projecttree.cpp tree/projecttree.h
     tree/projecttreeimages.cpp
     tree/setupobject.cpp tree/setupobject.h
+    tree/stepcaption.cpp tree/stepcaption.h
     tree/treeimporter.cpp tree/treeimporter.h)
 vexor_gui_library(vexor_tree ${vexor_tree_sources})
 target_link_libraries(vexor_tree PUBLIC vexor_gui vexor_build vexor_project vexor_platform

@@ -16,3 +16,4 @@ set_target_properties(vexor_screenshots PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 target_link_libraries(vexor_screenshots PRIVATE vexor_shell)
 target_compile_definitions(vexor_screenshots PRIVATE VEXOR_BIN_DIR="${VEXOR_BIN_DIR}")
+vexor_add_test(NAME tst_recovery SOURCES tst_recovery.cpp shellfixture.h LIBS vexor_shell)

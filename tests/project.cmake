@@ -10,3 +10,5 @@ vexor_add_test(NAME tst_packagerules SOURCES tst_packagerules.cpp rulesfixture.h
 vexor_add_test(NAME tst_filerules SOURCES tst_filerules.cpp rulesfixture.h LIBS vexor_project)
 # The folder rules: headless, linked without any GUI library.
 vexor_add_test(NAME tst_folderrules SOURCES tst_folderrules.cpp LIBS vexor_project)
+# The undo history and the recovery copies, on the tables alone.
+vexor_add_test(NAME tst_undostack SOURCES tst_undostack.cpp LIBS vexor_project)

@@ -126,7 +126,7 @@ private slots:
         auto window = newWindow();
         QMenuBar* bar = window->menuBar();
         QCOMPARE(texts(bar->actions()),
-                 (QStringList{"miFile", "miCompile", "miSetup", "miOptions", "miHelp"}));
+                 (QStringList{"miFile", "miEdit", "miCompile", "miSetup", "miOptions", "miHelp"}));
         QMenu* compile = bar->findChild<QMenu*>(QStringLiteral("miCompile"));
         QCOMPARE(texts(compile->actions()),
                  (QStringList{"actCompileOption", "actMake", "actMakeSingle", "actTestRun"}));

@@ -16,6 +16,7 @@
 #include "project/namedlists.h"
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
+#include "project/undostack.h"
 #include "tree/projecttree.h"
 
 #include <QAbstractButton>
@@ -526,6 +527,56 @@ private slots:
                               QStringLiteral("/Languages/Chinese(simplified).txt"));
         QCOMPARE(window->miFileList()->actions().first()->text(),
                  TRecentFiles::Caption(path(QStringLiteral("en.vpr"))));
+    }
+
+    // Edit > Undo / Redo: the keys, captions naming the step in the window's language, the
+    // modified flag following the saved state.
+    void undoAndRedoNameTheStep_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<QString>("redo");
+        QTest::addColumn<QString>("plainUndo");
+        QTest::newRow("Chinese") << "Chinese(simplified).txt" << QString::fromUtf8("撤销 改名")
+                                 << QString::fromUtf8("重做 改名") << QString::fromUtf8("撤销");
+        QTest::newRow("English") << "English.txt"
+                                 << "Undo 改名"
+                                 << "Redo 改名"
+                                 << "Undo";
+    }
+
+    void undoAndRedoNameTheStep() {
+        QFETCH(QString, language);
+        QFETCH(QString, undo);
+        QFETCH(QString, redo);
+        QFETCH(QString, plainUndo);
+        auto window = newWindow();
+        data().LoadDictionary(programFolder() + "/Languages/" + language);
+        QVERIFY(window->actUndo()->shortcuts().contains(QKeySequence(QKeySequence::Undo)));
+        QVERIFY(window->actRedo()->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+        QVERIFY(window->actRedo()->shortcuts().contains(QKeySequence("Ctrl+Y")));
+        QVERIFY(!window->actUndo()->isEnabled());
+        QCOMPARE(window->actUndo()->text(), plainUndo);
+        const QString product = data().ProductName();
+        data().SetModified(false);
+        {
+            TUndoScope step(&data().UndoStack(), QString::fromUtf8("改名"));
+            data().SetProductName("Renamed");
+        }
+        QVERIFY(window->actUndo()->isEnabled());
+        QCOMPARE(window->actUndo()->text(), undo);
+        QVERIFY(!window->actRedo()->isEnabled());
+        window->actUndo()->trigger();
+        QCOMPARE(data().ProductName(), product);
+        QVERIFY(!data().Modified());
+        QVERIFY(!window->actSave()->isEnabled());
+        QCOMPARE(window->actRedo()->text(), redo);
+        QCOMPARE(window->actUndo()->text(), plainUndo);
+        window->actRedo()->trigger();
+        QCOMPARE(data().ProductName(), QString("Renamed"));
+        QVERIFY(data().Modified());
+        QCOMPARE(window->windowTitle().contains("Renamed"), true);
+        QVERIFY(
+            window->menuBar()->findChild<QMenu*>("miEdit")->actions().contains(window->actUndo()));
     }
 
     // The title strip shows the selected node's caption: the project node's follows the

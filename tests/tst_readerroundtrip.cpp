@@ -1,6 +1,5 @@
 // What the build writes, read back by the setup runtime's container reader: one file, volumes in
 // Disk folders, and volumes copied into one folder.
-#include "project/tablefields.h"
 #include "readertestutil.h"
 #include "testpe.h"
 
@@ -10,6 +9,7 @@
 #include "project/lossyparams.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QDirIterator>
 #include <QRandomGenerator>

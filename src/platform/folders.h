@@ -21,4 +21,8 @@ QString userConfigFolder();
 // Per-user data folder of the program ($XDG_DATA_HOME/vexor).
 QString userDataFolder();
 
+// Per-user state folder of the program ($XDG_STATE_HOME/vexor): what is worth keeping across
+// runs but is not the user's data, such as recovery copies.
+QString userStateFolder();
+
 } // namespace PlatformFolders

@@ -71,6 +71,24 @@ int TDirectoryImport::smartImport(int folderId, const TDirectoryImportOptions& o
     return target;
 }
 
+int TDirectoryImport::importPaths(int folderId, const QStringList& paths) {
+    QStringList files;
+    int added = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            smartImport(folderId, {path, true, false, {}}, true);
+            added += m_added;
+        } else if (info.isFile()) {
+            files.append(info.absoluteFilePath());
+        }
+    }
+    if (!files.isEmpty())
+        added += m_rules.addFiles(folderId, files);
+    m_added = added;
+    return added;
+}
+
 void TDirectoryImport::importDirectory(const QString& path, int folderId) {
     const QDir dir(path);
     const QFileInfoList entries = dir.entryInfoList(

@@ -35,6 +35,11 @@ public:
 
     // Files added by the last import.
     int filesAdded() const { return m_added; }
+    // Paths dropped from a file manager: each directory is imported (all files, with its
+    // subdirectories) into a subfolder of its name, as smartImport into a new folder does; the
+    // regular files (symbolic links followed) are added as the add-files command adds them;
+    // anything else (sockets, devices, missing paths) is skipped. filesAdded() counts all.
+    int importPaths(int folderId, const QStringList& paths);
 
     // The last non-empty component of a path, ignoring trailing "/"; empty for the root.
     static QString lastPathComponent(const QString& path);

@@ -171,6 +171,7 @@ void TMemTable::clearRows() {
 
 void TMemTable::setDefinitions(const QList<TFieldDef>& fields, const QList<TIndexDef>& indexes) {
     clearRows();
+    reportReset();
     m_fields = fields;
     m_indexDefs = indexes;
     m_fieldByName.clear();
@@ -253,6 +254,12 @@ int TMemTable::orderIndex(const QString& indexName) const {
 
 void TMemTable::emptyTable() {
     clearRows();
+    reportReset();
+}
+
+void TMemTable::reportReset() {
+    if (m_journal)
+        m_journal->rowsReset(*this);
 }
 
 TMemTable::Order& TMemTable::activeOrder() const {
@@ -372,13 +379,10 @@ quint64 TMemTable::bookmark() const {
 
 bool TMemTable::gotoBookmark(quint64 bookmark) {
     ensureBrowse();
-    Row probe;
-    probe.seq = bookmark;
-    const auto& rows = m_orders[0]->rows;
-    const auto it = rows.find(&probe);
-    if (it == rows.end())
+    Row* row = rowBySeq(bookmark);
+    if (!row)
         return false;
-    m_current = *it;
+    m_current = row;
     m_eof = m_bof = false;
     return true;
 }
@@ -504,7 +508,8 @@ EDatabaseError TMemTable::keyViolation(const Order& order) const {
 void TMemTable::post() {
     if (m_state == State::Browse)
         return;
-    if (m_state == State::Insert) {
+    const bool inserting = m_state == State::Insert;
+    if (inserting) {
         auto* row = new Row{m_nextSeq, std::move(m_buffer)};
         if (const Order* clash = insertChecked(row)) {
             m_buffer = std::move(row->values);
@@ -525,6 +530,16 @@ void TMemTable::post() {
     }
     m_eof = m_bof = false;
     m_state = State::Browse;
+    if (m_journal) {
+        const TRowImage after{m_current->seq, m_current->values};
+        if (inserting) {
+            m_journal->rowChanged(*this, nullptr, &after);
+        } else if (m_buffer != m_current->values) {
+            // m_buffer holds the values the row had before the edit.
+            const TRowImage before{m_current->seq, std::move(m_buffer)};
+            m_journal->rowChanged(*this, &before, &after);
+        }
+    }
     m_buffer.clear();
     if (afterPost)
         afterPost(*this);
@@ -566,10 +581,13 @@ void TMemTable::deleteRow() {
         }
     }
     eraseFromOrders(doomed);
+    const TRowImage before{doomed->seq, std::move(doomed->values)};
     delete doomed;
     --m_rowCount;
     m_current = target;
     m_eof = m_bof = (target == nullptr);
+    if (m_journal)
+        m_journal->rowChanged(*this, &before, nullptr);
     if (afterDelete)
         afterDelete(*this);
 }
@@ -944,5 +962,57 @@ void TMemTable::swapRows(TMemTable& other) {
     for (TMemTable* t : {this, &other}) {
         t->m_current = nullptr;
         t->moveFirstVisible(false);
+    }
+    reportReset();
+    other.reportReset();
+}
+
+TMemTable::Row* TMemTable::rowBySeq(quint64 seq) const {
+    Row probe;
+    probe.seq = seq;
+    const auto& rows = m_orders[0]->rows;
+    const auto it = rows.find(&probe);
+    return it == rows.end() ? nullptr : *it;
+}
+
+void TMemTable::restoreRow(quint64 seq, const std::vector<QVariant>* values) {
+    cancel();
+    Row* row = rowBySeq(seq);
+    if (!values) {
+        if (!row)
+            return;
+        eraseFromOrders(row);
+        delete row;
+        --m_rowCount;
+        if (m_current == row) {
+            m_current = nullptr;
+            moveFirstVisible(false);
+        }
+        return;
+    }
+    if (values->size() != size_t(m_dataFieldCount))
+        throw EDatabaseError(message(QStringLiteral("TableLayoutMismatch"),
+                                     QStringLiteral(u"<TABLE>：行来自结构不同的表"),
+                                     {{u"<TABLE>", m_name}}));
+    if (row) {
+        eraseFromOrders(row);
+        std::vector<QVariant> old = std::exchange(row->values, *values);
+        if (const Order* clash = insertChecked(row)) {
+            row->values = std::move(old);
+            insertIntoOrders(row);
+            throw keyViolation(*clash);
+        }
+        return;
+    }
+    auto* added = new Row{seq, *values};
+    if (const Order* clash = insertChecked(added)) {
+        delete added;
+        throw keyViolation(*clash);
+    }
+    ++m_rowCount;
+    m_nextSeq = std::max(m_nextSeq, seq + 1);
+    if (!m_current) {
+        m_current = added;
+        m_eof = m_bof = false;
     }
 }

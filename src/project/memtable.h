@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fielddef.h"
+#include "rowjournal.h"
 #include "tablefilter.h"
 
 #include <QHash>
@@ -116,6 +117,16 @@ public:
     // Exchanges all rows with `other`, whose data fields must match this table's. Both cursors
     // go back to the first row; filters stay as they are.
     void swapRows(TMemTable& other);
+
+    // The journal told of every stored change (null: none). Not owned.
+    void setJournal(TRowJournal* journal) { m_journal = journal; }
+    TRowJournal* journal() const { return m_journal; }
+    // Puts the row with place `seq` in the order of appending back as `values` (appending it at
+    // that place when it is gone), or removes it when `values` is null. For undo and redo: no
+    // hook runs and the journal is not told. A pending edit is cancelled first; the cursor stays
+    // on its row, or moves to the first row when its row went. Throws EDatabaseError when a
+    // unique index refuses the values.
+    void restoreRow(quint64 seq, const std::vector<QVariant>* values);
 
     // Hooks.
     Hook afterInsert;
@@ -233,6 +244,8 @@ private:
     std::vector<Row*> candidates(const std::vector<int>& fields, const QVariantList& values,
                                  bool caseInsensitive, bool& exact) const;
     Row* firstInOrder(const std::vector<Row*>& rows) const;
+    Row* rowBySeq(quint64 seq) const;
+    void reportReset();
     void moveFirstVisible(bool fromEnd);
     void clearRows();
 
@@ -261,4 +274,6 @@ private:
     QString m_filterText;
     TTableFilter m_filter;
     bool m_filtered = false;
+
+    TRowJournal* m_journal = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "tablesnapshot.h"
 
 #include <QBuffer>
+#include <QSignalBlocker>
 #include <QtEndian>
 
 #include <vector>
@@ -238,6 +239,16 @@ void TProjectFile::load(QIODevice& in) {
 
 void TSetupData::SaveToStream(QIODevice& stream) {
     TProjectFile(*this).save(stream);
+}
+
+void TSetupData::SaveCopyToStream(QIODevice& stream) {
+    const bool wasModified = m_modified;
+    const int clean = m_undo.cleanIndex();
+    const QSignalBlocker quiet(this);
+    const QSignalBlocker quietHistory(&m_undo);
+    TProjectFile(*this).save(stream);
+    m_modified = wasModified;
+    m_undo.restoreCleanIndex(clean);
 }
 
 void TSetupData::LoadFromStream(QIODevice& stream) {

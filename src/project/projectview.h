@@ -18,4 +18,8 @@ public:
     // Each package caption followed by "\", top package first, for the package node with this
     // id; empty if the tree has no such node.
     virtual QString packagePath(int packageId) const = 0;
+
+    // The tables were put back to an earlier or later state (undo, redo): rebuilds the tree and
+    // selects again the node that was selected, or the nearest one that still exists.
+    virtual void rowsRestored() { rebuildTree(); }
 };

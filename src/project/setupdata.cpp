@@ -13,6 +13,20 @@
 TSetupData::TSetupData(QObject* parent) : QObject(parent) {
     m_params.onChange = [this] { SetModified(true); };
     SetCompressionLevel(2);
+    m_undo.setDocumentState(
+        [this] {
+            return QVariant(
+                QVariantList{m_params.lines(), m_setupIcon, m_uninstallIcon, m_auxText});
+        },
+        [this](const QVariant& state) {
+            const QVariantList parts = state.toList();
+            if (parts.size() != 4)
+                return;
+            m_params.setLines(parts[0].toStringList());
+            m_setupIcon = parts[1].toByteArray();
+            m_uninstallIcon = parts[2].toByteArray();
+            m_auxText = parts[3].toString();
+        });
 }
 
 TSetupData::~TSetupData() = default;
@@ -26,6 +40,7 @@ void TSetupData::hookTable(TMemTable*& slot, TMemTable* table) {
         return;
     table->afterPost = [this](TMemTable&) { SetModified(true); };
     table->afterDelete = [this](TMemTable&) { SetModified(true); };
+    m_undo.attach(table);
 }
 
 void TSetupData::SetPackages(TMemTable* t) {
@@ -90,10 +105,43 @@ qint32 TSetupData::NewId() {
 }
 
 void TSetupData::SetModified(bool value) {
+    if (!value)
+        m_undo.setClean();
     if (m_modified == value)
         return;
     m_modified = value;
     emit OnModifiedChanged(this);
+}
+
+void TSetupData::Undo() {
+    if (!m_undo.canUndo())
+        return;
+    try {
+        m_undo.undo();
+    } catch (...) {
+        historyMoved();
+        throw;
+    }
+    historyMoved();
+}
+
+void TSetupData::Redo() {
+    if (!m_undo.canRedo())
+        return;
+    try {
+        m_undo.redo();
+    } catch (...) {
+        historyMoved();
+        throw;
+    }
+    historyMoved();
+}
+
+void TSetupData::historyMoved() {
+    SetModified(!m_undo.isClean());
+    if (m_view)
+        m_view->rowsRestored();
+    emit OnProducNameChange(this);
 }
 
 // ---------------------------------------------------------------------------------------------

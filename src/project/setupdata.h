@@ -4,6 +4,7 @@
 #include "namedlists.h"
 #include "projectparams.h"
 #include "settings.h"
+#include "undostack.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -78,7 +79,17 @@ public:
     qint32 IdCounter() const { return m_idCounter; }
     void SetIdCounter(qint32 value) { m_idCounter = value; }
     bool Modified() const { return m_modified; }
+    // Not modified also makes the present state the saved one of the undo history.
     void SetModified(bool value);
+
+    // --- Undo and redo -------------------------------------------------------------------------
+    // The history of the project tables and of the parameters and icons. User commands open a
+    // step (TUndoScope) around what they change; opening or creating a project clears it.
+    TUndoStack& UndoStack() { return m_undo; }
+    // Steps back or forward, sets the modified flag from the history's clean state and lets the
+    // view show the restored rows. Errors of the tables are thrown (the history is then cleared).
+    void Undo();
+    void Redo();
 
     // --- Parameters ----------------------------------------------------------------------------
     const TProjectParams& Params() const { return m_params; }
@@ -167,6 +178,8 @@ public:
     void NewProject(const TNewProjectAnswers& answers, bool fromWizard);
     void NewProject();
     void SaveToStream(QIODevice& stream);
+    // The same as a copy (a recovery copy): the project stays modified as it was.
+    void SaveCopyToStream(QIODevice& stream);
     void LoadFromStream(QIODevice& stream);
     // Writes a temporary file beside the target and replaces the target only when complete.
     // Returns the names of the parameters that the ANSI code page cannot hold (saved with "?"
@@ -212,6 +225,7 @@ private:
     friend class TProjectFile;
 
     void hookTable(TMemTable*& slot, TMemTable* table);
+    void historyMoved();
     void setTextParam(const QString& name, const QString& value);
     bool boolParam(const QString& name, bool missingValue);
     void setBoolParam(const QString& name, bool value, bool missingValue);
@@ -241,6 +255,7 @@ private:
     TNewProjectImporter* m_importer = nullptr;
 
     TProjectParams m_params;
+    TUndoStack m_undo;
     qint32 m_idCounter = 0;
     bool m_modified = false;
     QByteArray m_setupIcon;

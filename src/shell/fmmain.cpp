@@ -6,12 +6,15 @@
 #include "base/errors.h"
 #include "editors/editordialogs.h"
 #include "gui/uimaster.h"
+#include "project/autorecovery.h"
+#include "project/recoverystore.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 #include "tree/setupobject.h"
 #include "tree/treeimporter.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +56,14 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
     connect(m_projectTree, &TProjectTree::NodeRenamed, this,
             [this](QTreeWidgetItem* node) { m_labelTitle->setText(node->text(0)); });
     connect(&m_data, &TSetupData::OnModifiedChanged, this, [this] { updateSaveAction(); });
+    connect(&m_data.UndoStack(), &TUndoStack::changed, this, [this] { updateUndoActions(); });
+
+    m_recoveryStore = std::make_unique<TRecoveryStore>();
+    m_autoRecovery = new TAutoRecovery(m_data, *m_recoveryStore, this);
+    m_autoRecovery->originalPath = [this] { return m_currentFile; };
+    m_autoRecovery->onError = [](const QString& message) {
+        std::fprintf(stderr, "vexor: no recovery copy: %s\n", qPrintable(message));
+    };
 
     m_recentFiles = new TRecentFiles(m_data.Settings(), m_miFileList, this);
     connect(m_recentFiles, &TRecentFiles::FileClicked, this,
@@ -61,12 +72,17 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
     command([this] { m_recentFiles->Load(); });
     command([this] { doNew(); });
     updateSaveAction();
+    updateUndoActions();
 }
 
 TfmMain::~TfmMain() {
     if (m_shown)
         keepTreeWidth();
     m_data.SetImporter(nullptr);
+    // A clean close: nothing to recover.
+    delete m_autoRecovery;
+    m_autoRecovery = nullptr;
+    m_recoveryStore->remove();
     // The tree lets go of the document and the node objects while the views still exist.
     delete m_projectTree;
     m_projectTree = nullptr;
@@ -96,6 +112,28 @@ void TfmMain::updateSaveAction() {
     m_actSave->setEnabled(m_data.Modified());
 }
 
+void TfmMain::updateUndoActions() {
+    TUndoStack& history = m_data.UndoStack();
+    const auto show = [this](QAction* action, bool possible, const char* key, const char* plain,
+                             const char* captionKey, const char* captionDefault,
+                             const QString& step) {
+        action->setEnabled(possible);
+        if (!possible || step.isEmpty()) {
+            action->setText(m_data.GetText(QStringLiteral("TfmMain.") + action->objectName(),
+                                           QString::fromUtf8(plain)));
+            return;
+        }
+        action->setText(
+            m_data.GetText(QString::fromLatin1(captionKey), QString::fromUtf8(captionDefault))
+                .replace(QLatin1String("<STEP>"), step));
+        Q_UNUSED(key);
+    };
+    show(m_actUndo, history.canUndo(), "actUndo", "撤销", "UndoCaption", "撤销 <STEP>",
+         history.undoCaption());
+    show(m_actRedo, history.canRedo(), "actRedo", "重做", "RedoCaption", "重做 <STEP>",
+         history.redoCaption());
+}
+
 void TfmMain::setCurrentFile(const QString& path) {
     m_currentFile = path;
     m_statusPaneFile->setText(path);
@@ -114,6 +152,7 @@ void TfmMain::FormShow() {
          m_data.GetText(QStringLiteral("Type"), QString::fromUtf8("类型")),
          m_data.GetText(QStringLiteral("Data"), QString::fromUtf8("数据"))});
     command([this] { ListSetupComponents(); });
+    updateUndoActions();
 }
 
 void TfmMain::showEvent(QShowEvent* event) {
@@ -174,6 +213,42 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
         m_projectTree)
         return handleViewKey(static_cast<QTreeWidget*>(watched), static_cast<QKeyEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain::OfferRecovery() {
+    for (const TRecoveryStore::Orphan& orphan : m_recoveryStore->orphans()) {
+        QString text = m_data.GetText(
+            QStringLiteral("RecoveryFound"),
+            QString::fromUtf8(
+                "<FILE> 有 <TIME> 时未保存的修改，是否恢复？#13#10选择“否”将放弃这些修改。"));
+        text.replace(QLatin1String("<FILE>"),
+                     orphan.originalPath.isEmpty()
+                         ? m_data.GetText(QStringLiteral("RecoveryUntitled"),
+                                          QString::fromUtf8("未保存的新方案"))
+                         : orphan.originalPath)
+            .replace(QLatin1String("<TIME>"),
+                     orphan.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QMessageBox::StandardButton answer =
+            Messages::Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::No) {
+            m_recoveryStore->discard(orphan);
+            continue;
+        }
+        if (answer != QMessageBox::Yes || !QuerySaveProject())
+            continue;
+        const QByteArray bytes = m_recoveryStore->read(orphan);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        m_data.LoadFromStream(buffer);
+        setCurrentFile(orphan.originalPath);
+        // Restored changes are unsaved ones: no state of the history is the saved one.
+        m_data.UndoStack().restoreCleanIndex(-1);
+        m_data.SetModified(true);
+        m_recoveryStore->discard(orphan);
+        m_autoRecovery->writeNow();
+        return;
+    }
 }
 
 bool TfmMain::QuerySaveProject() {

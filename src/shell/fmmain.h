@@ -23,7 +23,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class NodeEditors;
 class TProjectTree;
+class TAutoRecovery;
 class TRecentFiles;
+class TRecoveryStore;
 class TTreeImporter;
 class TSetupData;
 class TUIMaster;
@@ -83,6 +85,13 @@ public:
     // dialog was cancelled. An unmodified project asks nothing.
     bool QuerySaveProject();
 
+    // Offers the recovery copies that programs which crashed or were killed left behind, newest
+    // first: Yes restores one (as a modified project with its original path; the other copies
+    // wait for the next start), No discards it, Cancel keeps it for the next start.
+    void OfferRecovery();
+    TRecoveryStore& RecoveryStore() const { return *m_recoveryStore; }
+    TAutoRecovery& AutoRecovery() const { return *m_autoRecovery; }
+
     // Window caption "Vexor Installer  " + format version + "[" + product name + "]".
     QString Caption() const;
 
@@ -95,6 +104,8 @@ public:
     QAction* actSave() const { return m_actSave; }
     QAction* actSaveAs() const { return m_actSaveAs; }
     QAction* actExit() const { return m_actExit; }
+    QAction* actUndo() const { return m_actUndo; }
+    QAction* actRedo() const { return m_actRedo; }
     QAction* actCut() const { return m_actCut; }
     QAction* actCopy() const { return m_actCopy; }
     QAction* actDelete() const { return m_actDelete; }
@@ -136,6 +147,8 @@ private:
     // fmmain_commands.cpp
     void connectCommands();
     void command(const std::function<void()>& fn);
+    // Runs `fn` as one undo step named after the action's text.
+    void projectStep(QAction* action, const std::function<void()>& fn);
     // Shows a command's error in an error box over the window (GuardedAction's sink).
     std::function<void(const QString& message)> errorBox();
     void doNew();
@@ -166,6 +179,8 @@ private:
     void setCurrentFile(const QString& path);
     void updateTitle();
     void updateSaveAction();
+    // Undo and redo: enabled when there is a step, captions naming it ("撤销 删除文件夹 bin").
+    void updateUndoActions();
     void nodeSelected(QTreeWidgetItem* node);
     bool handleViewKey(QTreeWidget* view, QKeyEvent* event);
     void runCommonAction(QAction* action, QTreeWidget* view);
@@ -178,6 +193,8 @@ private:
     std::unique_ptr<TTreeImporter> m_importer;
     TRecentFiles* m_recentFiles = nullptr;
     QString m_currentFile;
+    std::unique_ptr<TRecoveryStore> m_recoveryStore;
+    TAutoRecovery* m_autoRecovery = nullptr;
 
     QToolBar* m_toolBar = nullptr;
     QWidget* m_titleStrip = nullptr;
@@ -200,6 +217,8 @@ private:
     QAction* m_actSave = nullptr;
     QAction* m_actSaveAs = nullptr;
     QAction* m_actExit = nullptr;
+    QAction* m_actUndo = nullptr;
+    QAction* m_actRedo = nullptr;
     QAction* m_actCut = nullptr;
     QAction* m_actCopy = nullptr;
     QAction* m_actDelete = nullptr;

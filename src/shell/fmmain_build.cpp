@@ -2,7 +2,6 @@
 // the setup icons, the build options, the builds and their progress.
 
 #include "fmmain.h"
-#include "project/tablefields.h"
 
 #include "gui/guardedaction.h"
 
@@ -19,6 +18,8 @@
 #include "project/memtable.h"
 #include "project/optionallist.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
+#include "tree/stepcaption.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -60,7 +61,14 @@ void TfmMain::ListSetupComponents() {
         action->setData(i);
         m_miSetupComponents->addAction(action);
         GuardedAction::connect(
-            action, this, [this, i] { ChooseSetupComponent(i); }, errorBox());
+            action, this,
+            [this, i, caption] {
+                TUndoScope step(&m_data.UndoStack(),
+                                StepCaption::plain(m_miSetupComponents->title()) +
+                                    QLatin1Char(' ') + caption);
+                ChooseSetupComponent(i);
+            },
+            errorBox());
     }
 
     // The project keeps its component while it is registered; otherwise the first one listed.

@@ -18,6 +18,7 @@
 #include "project/dictionary.h"
 #include "project/inifile.h"
 #include "project/setupdata.h"
+#include "tree/stepcaption.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -32,6 +33,11 @@ const QString kProjectFilter = QStringLiteral("Vexor Project|*.vpr;*.VPR");
 
 void TfmMain::command(const std::function<void()>& fn) {
     Messages::RunCommand(this, fn);
+}
+
+void TfmMain::projectStep(QAction* action, const std::function<void()>& fn) {
+    TUndoScope step(&m_data.UndoStack(), StepCaption::plain(action->text()));
+    fn();
 }
 
 std::function<void(const QString& message)> TfmMain::errorBox() {
@@ -52,12 +58,15 @@ void TfmMain::connectCommands() {
     });
     bind(m_actSave, [this] { SaveProject(); });
     bind(m_actSaveAs, [this] { SaveProjectAs(); });
-    bind(m_actCompileOption, [this] { doCompileOption(); });
+    bind(m_actUndo, [this] { m_data.Undo(); });
+    bind(m_actRedo, [this] { m_data.Redo(); });
+    bind(m_actCompileOption,
+         [this] { projectStep(m_actCompileOption, [this] { doCompileOption(); }); });
     bind(m_actMake, [this] { doMake(); });
     bind(m_actMakeSingle, [this] { doMakeSingle(); });
     bind(m_actTestRun, [this] { doTestRun(); });
-    bind(m_actConfig, [this] { doConfig(); });
-    bind(m_actIconConfig, [this] { doIconConfig(); });
+    bind(m_actConfig, [this] { projectStep(m_actConfig, [this] { doConfig(); }); });
+    bind(m_actIconConfig, [this] { projectStep(m_actIconConfig, [this] { doIconConfig(); }); });
     bind(m_actOptions, [this] { doOptions(); });
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
 }

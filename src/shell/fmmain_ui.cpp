@@ -78,6 +78,11 @@ void TfmMain::createActions() {
     m_actSaveAs = newAction("actSaveAs", "File", "另存为");
     m_actExit = newAction("actExit", "File", "退出(&X)");
     m_actExit->setIcon(toolIcon(s, QStyle::SP_DialogCloseButton));
+    m_actUndo = newAction("actUndo", "Edit", "撤销");
+    m_actUndo->setShortcut(QKeySequence::Undo);
+    m_actRedo = newAction("actRedo", "Edit", "重做");
+    m_actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // The keys of cut, copy and delete belong to the two views (eventFilter), not to the
     // window: an in-place rename editor keeps its own Delete and Ctrl+C.
     m_actCut = newAction("actCut", "ListView", "剪切");
@@ -117,6 +122,11 @@ void TfmMain::createMenus() {
     miFile->addSeparator();
     miFile->addAction(m_actExit);
     bar->addMenu(miFile);
+
+    QMenu* miEdit = menu(bar, "miEdit", "编辑(&E)");
+    miEdit->addAction(m_actUndo);
+    miEdit->addAction(m_actRedo);
+    bar->addMenu(miEdit);
 
     QMenu* miCompile = menu(bar, "miCompile", "编译");
     miCompile->addAction(m_actCompileOption);

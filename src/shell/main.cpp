@@ -30,5 +30,6 @@ int main(int argc, char* argv[]) {
     if (!projectFile.isEmpty())
         Messages::RunCommand(&window, [&] { window.OpenProjectFile(projectFile); });
     window.show();
+    Messages::RunCommand(&window, [&] { window.OfferRecovery(); });
     return app.exec();
 }

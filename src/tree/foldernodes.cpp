@@ -444,6 +444,17 @@ int TsoFolder::SmartImport() {
     return import.filesAdded();
 }
 
+int TsoFolder::ImportPaths(const QStringList& paths) {
+    TFolderTreeSync sync(SetupData());
+    TFolderRules rules(SetupData(), &sync, &PeExports::registerOnInstall);
+    TDirectoryImport import(rules);
+    const int added = import.importPaths(Id(), paths);
+    if (Node() && NodeIsMainTreeNode() && Node()->childCount() > 0)
+        Node()->setExpanded(true);
+    RefreshListIfSelected();
+    return added;
+}
+
 int TsoFolder::NewShortcut() {
     TSetupData& data = SetupData();
     TFolderRules rules(data);

@@ -82,6 +82,9 @@ class TsoFolder : public TSetupObject {
     int AddFiles(const QStringList& paths);
     // The smart import dialog, then the import. Returns the number of files added.
     int SmartImport();
+    // Files and folders dropped from a file manager (TDirectoryImport::importPaths), then the
+    // tree and list updated. Returns the number of files added.
+    int ImportPaths(const QStringList& paths);
     // The shortcut dialog, then a new shortcut. Returns its id, 0 when cancelled.
     int NewShortcut();
     // A shortcut to the uninstaller. Returns its id.

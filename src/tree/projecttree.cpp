@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "clipboardentry.h"
+#include "foldernodes.h"
 #include "gui/bytelimitvalidator.h"
 #include "gui/commonimages.h"
 #include "gui/guardedaction.h"
@@ -10,6 +11,7 @@
 #include "project/setupdata.h"
 #include "projectnodes.h"
 #include "setupobject.h"
+#include "stepcaption.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 
 #include <memory>
 
@@ -216,6 +221,51 @@ void TProjectTree::rebuildTree() {
         SelectNode(projectNode);
 }
 
+namespace {
+
+// A node's place in the tree: the class and id of each node from the top down to it.
+QString nodeKey(QTreeWidgetItem* node) {
+    QStringList parts;
+    for (QTreeWidgetItem* n = node; n; n = n->parent()) {
+        const TSetupObject* obj = TSetupObject::objectOf(n);
+        parts.prepend(obj ? QString::fromLatin1(obj->Class().name) + QLatin1Char(':') +
+                                QString::number(obj->Id())
+                          : n->text(0));
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+void TProjectTree::rowsRestored() {
+    if (!m_treeView) {
+        rebuildTree();
+        return;
+    }
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(m_treeView); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(nodeKey(*it));
+    QStringList selectedPath;
+    for (QTreeWidgetItem* n = m_treeView->currentItem(); n; n = n->parent())
+        selectedPath.prepend(nodeKey(n));
+    rebuildTree();
+    QHash<QString, QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(m_treeView); *it; ++it) {
+        const QString key = nodeKey(*it);
+        nodes.insert(key, *it);
+        if (expanded.contains(key))
+            (*it)->setExpanded(true);
+    }
+    // The selected node again, or its nearest ancestor that is still there.
+    for (qsizetype i = selectedPath.size() - 1; i >= 0; --i) {
+        if (QTreeWidgetItem* node = nodes.value(selectedPath.at(i))) {
+            SelectNode(node);
+            break;
+        }
+    }
+}
+
 void TProjectTree::refreshSelection() {
     if (m_treeView)
         onCurrentChanged(m_treeView->currentItem());
@@ -387,8 +437,7 @@ std::unique_ptr<QMenu> TProjectTree::CreateContextMenu(Side side, const QPoint& 
     QAction* paste = menu->addAction(PasteText());
     paste->setObjectName(QStringLiteral("miPaste"));
     paste->setEnabled(obj->HasOption(SoOption::Paste) && obj->CanPaste());
-    connect(paste, &QAction::triggered, this,
-            [this, obj] { guarded([&] { obj->Paste(nullptr); }); });
+    connect(paste, &QAction::triggered, this, [this, obj] { guarded([&] { pasteInto(obj); }); });
     return owned;
 }
 
@@ -439,10 +488,13 @@ void TProjectTree::Copy(Side side) {
 }
 
 void TProjectTree::Delete(Side side) {
+    const QString verb = StepCaption::action(m_data, "Delete", "删除");
     if (side == Side::Tree) {
         TSetupObject* obj = SelectedObject();
-        if (obj && obj->HasOption(SoOption::Delete))
+        if (obj && obj->HasOption(SoOption::Delete)) {
+            TUndoScope step(&m_data.UndoStack(), StepCaption::of(m_data, verb, obj));
             obj->Class().deleteItem(m_data, obj->Id());
+        }
         return;
     }
     if (!m_listView)
@@ -454,6 +506,10 @@ void TProjectTree::Delete(Side side) {
         if (item->isSelected() && !IsUpOneLevel(item))
             items.append(item);
     }
+    TUndoScope step(&m_data.UndoStack(),
+                    items.size() == 1
+                        ? StepCaption::of(m_data, verb, TSetupObject::objectOf(items.first()))
+                        : StepCaption::ofCount(m_data, verb, int(items.size())));
     for (QTreeWidgetItem* item : items) {
         if (!m_listView || m_listView->indexOfTopLevelItem(item) < 0 || !item->isSelected())
             continue; // gone with an earlier deletion
@@ -470,7 +526,14 @@ bool TProjectTree::CanPasteIntoSelected() const {
 
 void TProjectTree::PasteIntoSelected() {
     if (CanPasteIntoSelected())
-        SelectedObject()->Paste(nullptr);
+        pasteInto(SelectedObject());
+}
+
+void TProjectTree::pasteInto(TSetupObject* target) {
+    TUndoScope step(
+        &m_data.UndoStack(),
+        StepCaption::of(m_data, StepCaption::action(m_data, "UndoPaste", "粘贴到"), target));
+    target->Paste(nullptr);
 }
 
 void TProjectTree::SelectAllListItems() {
@@ -482,7 +545,14 @@ void TProjectTree::SelectAllListItems() {
 
 void TProjectTree::TreeDoubleClicked() {
     if (TSetupObject* obj = SelectedObject())
-        obj->OpenProperties(nullptr);
+        openProperties(obj);
+}
+
+void TProjectTree::openProperties(TSetupObject* obj) {
+    TUndoScope step(
+        &m_data.UndoStack(),
+        StepCaption::of(m_data, StepCaption::action(m_data, "UndoProperties", "修改"), obj));
+    obj->OpenProperties(nullptr);
 }
 
 void TProjectTree::ListDoubleClicked(QTreeWidgetItem* item) {
@@ -492,7 +562,7 @@ void TProjectTree::ListDoubleClicked(QTreeWidgetItem* item) {
     if (obj->NodeIsMainTreeNode())
         SelectNode(obj->Node());
     else
-        obj->OpenProperties(nullptr);
+        openProperties(obj);
 }
 
 bool TProjectTree::CanRename(const QTreeWidget* view, const QTreeWidgetItem* item) const {
@@ -532,6 +602,9 @@ void TProjectTree::RenameFinished(QTreeWidget* view, QTreeWidgetItem* item, cons
     const QString before = item->text(0);
     QString refusal;
     try {
+        TUndoScope step(
+            &m_data.UndoStack(),
+            StepCaption::of(m_data, StepCaption::action(m_data, "UndoRename", "重命名"), obj));
         obj->SetCaption(text);
         if (view == m_treeView)
             emit NodeRenamed(item);
@@ -625,6 +698,9 @@ bool TProjectTree::Drop(Side source, QTreeWidget* targetView, QTreeWidgetItem* t
     Cut(source);
     bool done = false;
     try {
+        TUndoScope step(&m_data.UndoStack(),
+                        StepCaption::of(m_data, StepCaption::action(m_data, "UndoDrop", "拖放到"),
+                                        TSetupObject::objectOf(target)));
         if (dropAllowed(source, targetView, target)) {
             done = true;
             TSetupObject* targetObj = TSetupObject::objectOf(target);
@@ -662,10 +738,8 @@ bool TProjectTree::handleDragEvent(QTreeWidget* view, QEvent* event) {
         side = Side::Tree;
     else if (drop->source() == m_listView.data())
         side = Side::List;
-    else {
-        event->ignore();
-        return true;
-    }
+    else
+        return handleFileDrop(view, drop);
     QTreeWidgetItem* target = view->itemAt(drop->position().toPoint());
     // A copy action keeps the source view from removing the dragged rows itself.
     drop->setDropAction(Qt::CopyAction);
@@ -694,6 +768,56 @@ bool TProjectTree::handleDragEvent(QTreeWidget* view, QEvent* event) {
     return true;
 }
 
+QStringList TProjectTree::LocalPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+TsoFolder* TProjectTree::FileDropTarget(QTreeWidget* targetView, QTreeWidgetItem* target) const {
+    TSetupObject* obj = TSetupObject::objectOf(target);
+    // The list's empty area (or its up-one-level row) stands for the folder it shows.
+    if (targetView == m_listView && (!target || IsUpOneLevel(target)))
+        obj = SelectedObject();
+    if (!obj || !obj->Is<TsoFolder>())
+        return nullptr;
+    return static_cast<TsoFolder*>(obj);
+}
+
+bool TProjectTree::DropFiles(QTreeWidget* targetView, QTreeWidgetItem* target,
+                             const QStringList& paths) {
+    TsoFolder* folder = FileDropTarget(targetView, target);
+    if (!folder || paths.isEmpty())
+        return false;
+    RunStep(
+        StepCaption::of(m_data, StepCaption::action(m_data, "UndoDropFiles", "拖入文件到"), folder),
+        [folder, paths] { folder->ImportPaths(paths); });
+    return true;
+}
+
+bool TProjectTree::handleFileDrop(QTreeWidget* view, QDropEvent* drop) {
+    const QStringList paths = LocalPaths(drop->mimeData());
+    QTreeWidgetItem* target = view->itemAt(drop->position().toPoint());
+    if (paths.isEmpty() || !FileDropTarget(view, target)) {
+        // Entering is accepted so that each position is asked; a refusal shows the no-drop
+        // cursor.
+        if (drop->type() == QEvent::DragEnter && !paths.isEmpty())
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (drop->type() == QEvent::Drop)
+        DropFiles(view, target, paths);
+    return true;
+}
+
 bool TProjectTree::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
@@ -705,6 +829,12 @@ bool TProjectTree::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TProjectTree::RunHandler(const std::function<void()>& action) {
+    RunStep(QString(), action);
+}
+
+void TProjectTree::RunStep(const QString& caption, const std::function<void()>& action) {
+    // What the handler changes is one undo step (nothing when it changes nothing).
+    TUndoScope step(&m_data.UndoStack(), caption);
     const GuardedAction::ErrorSink show =
         ErrorDisplay ? GuardedAction::ErrorSink([this](const QString& m) { ErrorDisplay(m); })
                      : GuardedAction::ErrorSink();

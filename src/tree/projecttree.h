@@ -15,7 +15,10 @@
 #include <memory>
 
 class NodeEditors;
+class QDropEvent;
 class QMenu;
+class QMimeData;
+class TsoFolder;
 class TSetupData;
 class TSetupObject;
 
@@ -82,6 +85,7 @@ public:
     // --- TProjectView ------------------------------------------------------------------------
     void rebuildTree() override;
     void refreshSelection() override;
+    void rowsRestored() override;
     QString packagePath(int packageId) const override;
 
     // --- Selection ---------------------------------------------------------------------------
@@ -134,6 +138,13 @@ public:
     bool CanDrop(Side source, QTreeWidget* targetView, QTreeWidgetItem* target);
     bool Drop(Side source, QTreeWidget* targetView, QTreeWidgetItem* target);
 
+    // Files and folders from a file manager: the local paths of the dragged URLs, the folder a
+    // drop on `target` of `targetView` adds them to (null: the place takes no files), and the
+    // drop itself as one undo step (false when refused).
+    static QStringList LocalPaths(const QMimeData* mime);
+    TsoFolder* FileDropTarget(QTreeWidget* targetView, QTreeWidgetItem* target) const;
+    bool DropFiles(QTreeWidget* targetView, QTreeWidgetItem* target, const QStringList& paths);
+
     // Shows an error message (application title, error icon). Replaceable (tests).
     std::function<void(const QString& message)> ErrorDisplay;
     // Dropping a command on another command of the list reorders the commands; the commands
@@ -151,6 +162,9 @@ public:
     // refills asked for while it runs (RefillList) happen once it has returned, so that a
     // handler never frees its own object while running. Handlers nest.
     void RunHandler(const std::function<void()>& action);
+    // The same, with the caption of the undo step the handler makes (the first caption given
+    // by nested handlers and steps names the step).
+    void RunStep(const QString& caption, const std::function<void()>& action);
     // Fills the list again from the selected tree node: at once outside a handler, else when
     // the outermost handler has returned.
     void RefillList();
@@ -173,6 +187,8 @@ protected:
 private:
     void guarded(const std::function<void()>& action) { RunHandler(action); }
     void refillListNow();
+    void pasteInto(TSetupObject* target);
+    void openProperties(TSetupObject* obj);
     void onCurrentChanged(QTreeWidgetItem* current);
     void showContextMenu(Side side, const QPoint& pos);
     void clipboardFrom(Side side, int operation);
@@ -181,6 +197,7 @@ private:
     // The first element of the view (in order) bound to the object; null when none.
     static QTreeWidgetItem* firstElementOf(QTreeWidget* view, const TSetupObject* obj);
     bool handleDragEvent(QTreeWidget* view, QEvent* event);
+    bool handleFileDrop(QTreeWidget* view, QDropEvent* drop);
     void updateListIcons();
 
     TSetupData& m_data;

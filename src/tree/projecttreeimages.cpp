@@ -1,4 +1,3 @@
-#include "project/tablefields.h"
 #include "projecttree.h"
 
 #include "build/iconhandler.h"
@@ -6,6 +5,7 @@
 #include "platform/shell.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
+#include "project/tablefields.h"
 
 #include <QFileInfo>
 

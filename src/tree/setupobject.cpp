@@ -1,5 +1,7 @@
 #include "setupobject.h"
 
+#include "stepcaption.h"
+
 #include "base/errors.h"
 #include "gui/commonimages.h"
 #include "gui/guardedaction.h"
@@ -283,18 +285,33 @@ void TSetupObject::RunGuarded(const std::function<void()>& action) const {
 }
 
 void TSetupObject::RunGuarded(TSetupData& data, const std::function<void()>& action) {
+    RunGuarded(data, QString(), action);
+}
+
+void TSetupObject::RunGuarded(TSetupData& data, const QString& stepCaption,
+                              const std::function<void()>& action) {
     TProjectTree* tree = TProjectTree::of(data);
     if (tree) {
-        tree->RunHandler(action);
+        tree->RunStep(stepCaption, action);
         return;
     }
+    TUndoScope step(&data.UndoStack(), stepCaption);
     GuardedAction::run(action, {});
 }
 
 QAction* TSetupObject::AddMenuEntry(QMenu* menu, const QString& objectName, const QString& text,
                                     const std::function<void()>& action, int image) const {
+    // The undo step of the entry: its text (after its submenu's title) and this object's name
+    // ("添加文件夹 bin").
+    const QString name = m_node ? m_node->text(0) : QString();
+    const auto* parentMenu = qobject_cast<const QMenu*>(menu->parent());
+    const QString caption =
+        parentMenu ? StepCaption::named(m_setupData, StepCaption::plain(menu->title()),
+                                        StepCaption::plain(text), name)
+                   : StepCaption::named(m_setupData, StepCaption::plain(text), QString(), name);
     return GuardedAction::addEntry(
-        menu, objectName, text, [data = &m_setupData, action] { RunGuarded(*data, action); },
+        menu, objectName, text,
+        [data = &m_setupData, caption, action] { RunGuarded(*data, caption, action); },
         // RunGuarded shows the errors itself.
         {}, image >= 0 ? CommonImages::images().value(image) : QIcon());
 }

@@ -241,6 +241,9 @@ public:
     // form touches no node object afterwards.
     void RunGuarded(const std::function<void()>& action) const;
     static void RunGuarded(TSetupData& data, const std::function<void()>& action);
+    // The same as one undo step named `stepCaption`.
+    static void RunGuarded(TSetupData& data, const QString& stepCaption,
+                           const std::function<void()>& action);
     // Adds an entry named `objectName` to `menu` (the node's menu or one of its submenus) whose
     // click runs `action` guarded, so that no error leaves the menu's event loop. `image` is an
     // index of the common images (-1: no icon). Every entry of a node's menu is made by it.
