@@ -288,6 +288,24 @@ int main(int argc, char* argv[]) {
             file->hide();
         }
 
+        // The Edit menu after deleting the first file of the list (undone afterwards).
+        QTreeWidget* list = window.ListView();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(1).isEmpty() || i == 0)
+                continue;
+            list->clearSelection();
+            list->topLevelItem(i)->setSelected(true);
+            break;
+        }
+        window.ProjectTree()->RunHandler(
+            [&] { window.ProjectTree()->Delete(TProjectTree::Side::List); });
+        if (QMenu* edit = window.menuBar()->findChild<QMenu*>(QStringLiteral("miEdit"))) {
+            edit->popup(QPoint(0, 0));
+            shoot(edit, QStringLiteral("TfmMain_miEdit"));
+            edit->hide();
+        }
+        window.actUndo()->trigger();
+
         TfmOptions options(data, &window);
         shoot(&options, QStringLiteral("TfmOptions"));
         options.hide();
