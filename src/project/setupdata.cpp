@@ -114,22 +114,18 @@ void TSetupData::SetModified(bool value) {
 }
 
 void TSetupData::Undo() {
-    if (!m_undo.canUndo())
-        return;
-    try {
-        m_undo.undo();
-    } catch (...) {
-        historyMoved();
-        throw;
-    }
-    historyMoved();
+    moveInHistory(false);
 }
 
 void TSetupData::Redo() {
-    if (!m_undo.canRedo())
+    moveInHistory(true);
+}
+
+void TSetupData::moveInHistory(bool forward) {
+    if (forward ? !m_undo.canRedo() : !m_undo.canUndo())
         return;
     try {
-        m_undo.redo();
+        forward ? m_undo.redo() : m_undo.undo();
     } catch (...) {
         historyMoved();
         throw;

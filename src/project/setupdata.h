@@ -225,6 +225,7 @@ private:
     friend class TProjectFile;
 
     void hookTable(TMemTable*& slot, TMemTable* table);
+    void moveInHistory(bool forward);
     void historyMoved();
     void setTextParam(const QString& name, const QString& value);
     bool boolParam(const QString& name, bool missingValue);
