@@ -3,6 +3,7 @@
 #include "ansicodec.h"
 #include "base/errors.h"
 #include "dictionary.h"
+#include "platform/registry.h"
 #include "registryrules.h"
 #include "setupdata.h"
 #include "textfile.h"
@@ -157,18 +158,31 @@ int TRegFileImport::keyLine(const QString& line, int lineNo, QString& keyText) {
     const qsizetype slash = keyText.indexOf(QLatin1Char('\\'));
     if (slash < 0)
         return 0; // a root alone
-    const QString root = keyText.left(slash);
+    // The setup program knows the five roots by their long names: a short or differently
+    // written name (HKLM, hkey_local_machine) stands for its root, any other name is no root.
+    const std::optional<TRegistryRoot> known = TRegistry::rootFromName(keyText.left(slash));
+    if (!known)
+        malformed(lineNo);
+    const QString root = TRegistry::rootName(*known);
     QStringList parts = keyText.mid(slash + 1).split(QLatin1Char('\\'));
     if (parts.last().isEmpty())
         parts.removeLast(); // "[ROOT\A\]" names ROOT\A
     if (parts.isEmpty())
         return 0;
-    if (root.isEmpty() || parts.size() > TRegistryRules::MaxKeyDepth)
+    if (parts.size() > TRegistryRules::MaxKeyDepth)
         malformed(lineNo);
     for (const QString& part : parts)
         if (part.isEmpty())
             malformed(lineNo);
-    const int id = m_rules.findOrAddKeyPath(m_packageId, root, parts.join(QLatin1Char('\\')));
+    // Root keys are looked up once each: the package's keys are not scanned for every line.
+    int rootId = m_roots.value(root);
+    if (!rootId || !m_rules.keyExists(rootId)) {
+        rootId = m_rules.findRootKey(m_packageId, root);
+        if (!rootId)
+            rootId = m_rules.addRoot(m_packageId, root);
+        m_roots.insert(root, rootId);
+    }
+    const int id = m_rules.findOrAddSubKey(rootId, parts.join(QLatin1Char('\\')));
     ++m_result.keys;
     return id;
 }

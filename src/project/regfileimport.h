@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,8 +34,10 @@ struct TRegFileImportResult {
 // rules' listener keeps a view in step). The file is "REGEDIT4" text in the ANSI code page, or
 // "Windows Registry Editor Version 5.00" text in UTF-16LE when it starts with the bytes FF FE.
 //
-// - "[ROOT\path]" adds the root key (exact name) and the path's keys that are missing; a key line
-//   naming a root alone adds nothing and its values are left out.
+// - "[ROOT\path]" adds the root key and the path's keys that are missing (exact names). ROOT is
+//   one of the five roots, also written short or in other letters (HKLM, hkey_local_machine),
+//   and stored by its long name, the one setup programs know. A key line naming a root alone
+//   adds nothing and its values are left out.
 // - Value lines: @ (the default value, stored as "(Default)"), a quoted name with the escapes
 //   \\ and \", or a bare name before the first "=" (its quotes removed). Data: a quoted string
 //   (type 5), dword:1-8 hex digits (type 4, signed decimal text), hex: (type 6, the hex digits),
@@ -44,8 +47,8 @@ struct TRegFileImportResult {
 //   REG_NONE, ...), key and value deletions ("[-KEY]", "NAME"=-), and values too long for the
 //   project's Value field.
 // - A malformed line ends the import with the InvalidValue message naming the file and line:
-//   a key line without its closing "]", an empty key name in a path, a path deeper than Windows
-//   allows, a name with an unclosed quote or without "=", a string without its closing quote,
+//   a key line without its closing "]", a root that is none of the five, an empty key name in a
+//   path, a path deeper than Windows allows, a name with an unclosed quote or without "=", a string without its closing quote,
 //   other data, hex digits that are not pairs. What was imported before that line stays.
 class TRegFileImport {
 public:
@@ -81,4 +84,5 @@ private:
     int m_packageId;
     QString m_source;
     TRegFileImportResult m_result;
+    QHash<QString, int> m_roots; // root key ids by name
 };
