@@ -147,8 +147,9 @@ private slots:
         const int a = f.key(kHKCU, "A");
         const int dsn = f.key(kUserDSN, "Sales");
         f.view->rebuildTree();
+        // The submenu's entry carries no name of its own (its menu is miAddRootKey).
         QCOMPARE(f.menuEntries(f.heading()),
-                 (QStringList{"miAddRootKey=添加根项", "miImportFromRegFile=从Reg文件导入"}));
+                 (QStringList{"=添加根项", "miImportFromRegFile=从Reg文件导入"}));
         // One entry per root; the roots the package has are disabled.
         const auto menu = f.menuOf(f.heading());
         QMenu* roots = menu->findChild<QMenu*>("miAddRootKey");
@@ -312,7 +313,7 @@ private slots:
         f.select(f.keyNode(kHKCU));
         f.view->PasteIntoSelected();
         QCOMPARE(f.subtree(f.keyNode(kHKCU)), QString("A[A1]"));
-        QCOMPARE(dump(f.d).size(), 8); // A, A1, its value; Target, its A, A1 and the value
+        QCOMPARE(dump(f.d).size(), 7); // A, A1, its value; Target, its A, A1 and the value
 
         // Cut and paste moves the key with its node.
         f.select(f.keyNode(a));

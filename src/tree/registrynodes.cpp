@@ -198,6 +198,11 @@ void TsoRegistryKey::Attach(QTreeWidgetItem* node) {
     addSubKeyNodes(data, node, Id(), rules.subKeyMap());
 }
 
+void TsoRegistryKey::AttachNew(QTreeWidgetItem* node) {
+    TSetupObject::Attach(node);
+    bindKey(*this, TRegistryRules(SetupData()));
+}
+
 void TsoRegistryKey::DeleteItem(TSetupData& data, int id) {
     {
         TRegistryTreeSync sync(data);

@@ -45,6 +45,8 @@ class TsoRegistryKey : public TSetupObject {
     // else 31; then the node of every sub-key, the whole tree below at once. KeyNotExist when
     // the row is missing.
     void Attach(QTreeWidgetItem* node) override;
+    // Attach without building sub-key nodes: for a key row that was just added and has none.
+    void AttachNew(QTreeWidgetItem* node);
     // The key with its sub-keys and values, their nodes and list items.
     static void DeleteItem(TSetupData& data, int id);
     // Into another key (merging into a same-named sub-key), never into itself or below.

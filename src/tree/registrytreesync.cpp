@@ -102,7 +102,7 @@ void TRegistryTreeSync::keyAdded(int packageId, int parentId, int keyId) {
     auto* key = new TsoRegistryKey(m_data);
     key->SetId(keyId);
     item->setText(0, key->GetCaption());
-    key->Attach(item);
+    key->AttachNew(item); // a new key has no sub-keys yet
     if (m_indexed)
         m_nodes.insert(keyId, item);
     if (parentId != 0)
