@@ -283,8 +283,11 @@ private slots:
         f.select(f.keyNode(a));
         QTreeWidgetItem* value = f.list.topLevelItem(1);
         QVERIFY(f.view->CanRename(&f.list, value));
-        value->setText(0, "Renamed"); // what the list's editor does
         f.view->RenameFinished(&f.list, value, "Renamed");
+        QCOMPARE(value->text(0), QString("Renamed"));
+        f.view->RenameFinished(&f.list, value, " ");
+        QCOMPARE(value->text(0), QString("Renamed"));
+        QCOMPARE(f.errors.size(), 3);
         QCOMPARE(dump(f.d), (QStringList{HKCU + "\\B", HKCU + "\\B|Renamed|5|x", HKCU + "\\B"}));
     }
 

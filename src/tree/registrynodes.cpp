@@ -203,6 +203,10 @@ void TsoRegistryKey::AttachNew(QTreeWidgetItem* node) {
     bindKey(*this, TRegistryRules(SetupData()));
 }
 
+void TsoRegistryKey::UpdateOptions() {
+    SetOptions(TRegistryRules(SetupData()).isEditableKey(Id()) ? kEditableKey : kFixedKey);
+}
+
 void TsoRegistryKey::DeleteItem(TSetupData& data, int id) {
     {
         TRegistryTreeSync sync(data);
@@ -371,7 +375,8 @@ QString TsoRegistryValue::GetCaption() {
 }
 
 void TsoRegistryValue::SetCaption(const QString& caption) {
-    // The list has shown the new text already.
+    // The list's editor does not write the item: the base shows the new text.
+    TSetupObject::SetCaption(caption);
     TRegistryRules(SetupData()).renameValue(Id(), caption);
 }
 

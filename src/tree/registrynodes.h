@@ -47,6 +47,8 @@ class TsoRegistryKey : public TSetupObject {
     void Attach(QTreeWidgetItem* node) override;
     // Attach without building sub-key nodes: for a key row that was just added and has none.
     void AttachNew(QTreeWidgetItem* node);
+    // Options by the row's place (after the key moved into or out of the data sources).
+    void UpdateOptions();
     // The key with its sub-keys and values, their nodes and list items.
     static void DeleteItem(TSetupData& data, int id);
     // Into another key (merging into a same-named sub-key), never into itself or below.
@@ -90,7 +92,7 @@ class TsoRegistryValue : public TSetupObject {
     explicit TsoRegistryValue(TSetupData& data, const QString& text = {});
 
     QString GetCaption() override;
-    // Stores the new name (the list shows it already); refuses a blank one.
+    // Base (the list item shows the new name), then the row's name; refuses a blank one.
     void SetCaption(const QString& caption) override;
     int CaptionLimit() override;
     // Options 15, image 16, the type's name and the value (a date as yyyy-mm-dd).

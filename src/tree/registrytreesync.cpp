@@ -40,14 +40,8 @@ void TRegistryTreeSync::RefreshKeyOptions(QTreeWidgetItem* node) {
         QTreeWidgetItem* item = pending.takeFirst();
         TSetupObject* obj = TSetupObject::objectOf(item);
         // A data source root keeps what its own class gives it.
-        if (obj && obj->Class().objectType == SoType::RegistryKey && obj->Is<TsoRegistryKey>() &&
-            &obj->Class() == &TsoRegistryKey::StaticClass()) {
-            TRegistryRules rules(obj->SetupData());
-            obj->SetOptions(rules.isEditableKey(obj->Id())
-                                ? quint8(SoOption::Cut | SoOption::Copy | SoOption::Delete |
-                                         SoOption::Rename | SoOption::Paste)
-                                : quint8(SoOption::Delete | SoOption::Paste));
-        }
+        if (obj && &obj->Class() == &TsoRegistryKey::StaticClass())
+            static_cast<TsoRegistryKey*>(obj)->UpdateOptions();
         for (int i = 0; i < item->childCount(); ++i)
             pending.append(item->child(i));
     }
