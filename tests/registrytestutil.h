@@ -34,7 +34,8 @@ inline QStringList dump(TSetupData& data, int packageId = 1) {
         for (int id : rules.subKeys(keyId)) {
             const QString sub = path + QLatin1Char('\\') + rules.keyName(id);
             const QString driver = keys->rowById(id).asString(TableField::DriverName);
-            out << (driver.isEmpty() ? sub : sub + QStringLiteral(" <") + driver + QLatin1Char('>'));
+            out << (driver.isEmpty() ? sub
+                                     : sub + QStringLiteral(" <") + driver + QLatin1Char('>'));
             values(id, sub);
             self(self, id, sub);
         }

@@ -211,11 +211,12 @@ QString makeSampleMachine(const QString& folder) {
 // Keys and values of a .reg file in the sample project's registry.
 void importSampleRegistry(TfmMain& window, const QString& scratch) {
     const QString file = scratch + QStringLiteral("/demo.reg");
-    writeFile(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Demo Software\\Demo App]\r\n"
-                    "@=\"Demo\"\r\n\"InstallDir\"=\"C:\\\\Program Files\\\\Demo App\"\r\n"
-                    "\"Runs\"=dword:00000010\r\n\"Key\"=hex:0a,1b,2c,3d\r\n"
-                    "\"Path\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\r\n"
-                    "[HKEY_CURRENT_USER\\Software\\Demo Software\\Demo App\\Settings]\r\n");
+    writeFile(file,
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Demo Software\\Demo Settings]\r\n"
+              "@=\"Demo\"\r\n\"InstallDir\"=\"C:\\\\Program Files\\\\Demo App\"\r\n"
+              "\"Runs\"=dword:00000010\r\n\"Key\"=hex:0a,1b,2c,3d\r\n"
+              "\"Path\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Demo Software\\Demo Settings\\Window]\r\n");
     TProjectTree* tree = window.ProjectTree();
     for (QTreeWidgetItemIterator it(tree->TreeView()); *it; ++it)
         if (auto* registry = dynamic_cast<TsoRegistrys*>(TSetupObject::objectOf(*it))) {
@@ -356,7 +357,7 @@ int main(int argc, char* argv[]) {
 
         shootBuildDialogs(window, data, runtime, temp.path());
         // The registry heading's key with its values.
-        selectNode(window, QStringLiteral("Demo App"));
+        selectNode(window, QStringLiteral("Demo Settings"));
         shoot(&window, QStringLiteral("TfmMain_registry"));
 
         shootEditors(window, data);

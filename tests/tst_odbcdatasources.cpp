@@ -62,9 +62,8 @@ struct Fixture : RulesFixture::Project {
     TRegistryRules rules{d};
 
     explicit Fixture(bool withRegistry = true) {
-        if (withRegistry &&
-            !(RegistryTest::writeHive(prefix, "user.reg", kUserHive) &&
-              RegistryTest::writeHive(prefix, "system.reg", kMachineHive)))
+        if (withRegistry && !(RegistryTest::writeHive(prefix, "user.reg", kUserHive) &&
+                              RegistryTest::writeHive(prefix, "system.reg", kMachineHive)))
             qFatal("cannot write the hives");
         d.Settings().setWinePrefix(prefix);
     }
@@ -93,10 +92,10 @@ private slots:
         const TOdbcDataSources machine(f.d);
         QVERIFY(machine.registryFound());
         QCOMPARE(machine.prefix(), f.prefix);
-        QCOMPARE(describe(machine.list()),
-                 (QStringList{"Personal|Microsoft Access Driver (*.mdb)|1", "Shared|SQL Server|1",
-                              "Stock|SQL Server|2", "Shared|SQL Server|2",
-                              "Listed only|SQL Server|2"}));
+        QCOMPARE(
+            describe(machine.list()),
+            (QStringList{"Personal|Microsoft Access Driver (*.mdb)|1", "Shared|SQL Server|1",
+                         "Stock|SQL Server|2", "Shared|SQL Server|2", "Listed only|SQL Server|2"}));
         QCOMPARE(machine.driverOf("Stock", TOdbcDataSource::System), QString("SQL Server"));
         QCOMPARE(machine.driverOf("Stock", TOdbcDataSource::User), QString());
         QCOMPARE(TOdbcDataSources::sourceKey("Stock"), QString("Software\\ODBC\\ODBC.INI\\Stock"));
@@ -115,11 +114,10 @@ private slots:
                  (QStringList{p + " <Microsoft Access Driver (*.mdb)>", p + "|(Default)|5|default",
                               p + "|Driver|5|<SYSTEM>\\odbcjt32.dll",
                               p + "|DBQ|5|C:\\Data\\personal.mdb",
-                              p + "|Fil|7|<SYSTEM>\\x.dll;<SYSTEM>\\y.dll",
-                              p + "|PageTimeout|4|5", p + "|Neg|4|-2", p + "|Blob|6|01ABFF",
-                              p + "\\Engines", p + "\\Engines\\Excel",
-                              p + "\\Engines\\Excel|Rows|4|8", p + "\\Engines\\Jet",
-                              p + "\\Engines\\Jet|MaxBufferSize|4|2048"}));
+                              p + "|Fil|7|<SYSTEM>\\x.dll;<SYSTEM>\\y.dll", p + "|PageTimeout|4|5",
+                              p + "|Neg|4|-2", p + "|Blob|6|01ABFF", p + "\\Engines",
+                              p + "\\Engines\\Excel", p + "\\Engines\\Excel|Rows|4|8",
+                              p + "\\Engines\\Jet", p + "\\Engines\\Jet|MaxBufferSize|4|2048"}));
         // Importing it again merges into the same key (values are added again).
         QCOMPARE(machine.importInto(f.rules, kSystemRoot, source), key);
         QCOMPARE(f.rules.subKeys(kSystemRoot), QList<int>{key});

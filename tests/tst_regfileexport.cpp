@@ -78,18 +78,12 @@ private slots:
         import.importFile(m_export);
         const QString k = kKey;
         QCOMPARE(RegistryTest::dump(p.d),
-                 (QStringList{"HKEY_CURRENT_USER\\Software", k,
-                              k + "|(Default)|5|default text",
-                              k + "|All bits|4|-1",
-                              k + "|Blob|6|00ff10ab",
-                              k + "|Count|4|16",
-                              k + "|Empty blob|6|",
-                              k + "|Expand|7|%SystemRoot%\\x",
+                 (QStringList{"HKEY_CURRENT_USER\\Software", k, k + "|(Default)|5|default text",
+                              k + "|All bits|4|-1", k + "|Blob|6|00ff10ab", k + "|Count|4|16",
+                              k + "|Empty blob|6|", k + "|Expand|7|%SystemRoot%\\x",
                               k + "|Long blob|6|" + QString(120, 'c') + "01",
-                              k + "|Quoted|5|say \"hi\"",
-                              k + "|Text|5|C:\\Program Files\\App\\",
-                              k + QString::fromUtf8("|名称|5|数据"),
-                              k + "\\Sub",
+                              k + "|Quoted|5|say \"hi\"", k + "|Text|5|C:\\Program Files\\App\\",
+                              k + QString::fromUtf8("|名称|5|数据"), k + "\\Sub",
                               k + "\\Sub|Inner|4|7"}));
         QStringList skipped;
         for (const TRegFileSkipped& s : import.result().skipped)

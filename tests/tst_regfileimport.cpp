@@ -76,9 +76,9 @@ private slots:
             << "[HKEY_CURRENT_USER\\A]\n\"a\\\"b\"=\"c\\\"d\"\n\"x\"=\"back\\slash\""
             << QStringList{HKCU + "\\A", HKCU + "\\A|a\"b|5|c\"d", HKCU + "\\A|x|5|back\\slash"}
             << QStringList{};
-        QTest::newRow("a name holding =") << "[HKEY_CURRENT_USER\\A]\n\"a=b\"=\"c\""
-                                          << QStringList{HKCU + "\\A", HKCU + "\\A|a=b|5|c"}
-                                          << QStringList{};
+        QTest::newRow("a name holding =")
+            << "[HKEY_CURRENT_USER\\A]\n\"a=b\"=\"c\""
+            << QStringList{HKCU + "\\A", HKCU + "\\A|a=b|5|c"} << QStringList{};
         QTest::newRow("default value and quoted name")
             << "[HKEY_CURRENT_USER\\A]\n@=\"d\"\n\"a\"=\"b\""
             << QStringList{HKCU + "\\A", HKCU + "\\A|(Default)|5|d", HKCU + "\\A|a|5|b"}
@@ -117,8 +117,8 @@ private slots:
         QTest::newRow("a root alone adds nothing")
             << "[HKEY_CURRENT_USER]\n\"lost\"=\"1\"\n[HKEY_CURRENT_USER\\Software\\A\\B]\n"
                "\"v\"=\"2\""
-            << QStringList{HKCU + "\\Software", HKCU + "\\Software\\A",
-                           HKCU + "\\Software\\A\\B", HKCU + "\\Software\\A\\B|v|5|2"}
+            << QStringList{HKCU + "\\Software", HKCU + "\\Software\\A", HKCU + "\\Software\\A\\B",
+                           HKCU + "\\Software\\A\\B|v|5|2"}
             << QStringList{};
         QTest::newRow("roots written short or in other letters")
             << "[HKLM\\Software\\X]\n\"v\"=\"1\"\n[hkey_current_user\\A]"
@@ -137,8 +137,8 @@ private slots:
                "\"v\"=\"1\""
             << QStringList{HKCU + "\\A", HKCU + "\\A|v|5|1"} << QStringList{};
         QTest::newRow("values before any key are skipped")
-            << "\"early\"=\"1\"\n[HKEY_CURRENT_USER\\A]"
-            << QStringList{HKCU + "\\A"} << QStringList{};
+            << "\"early\"=\"1\"\n[HKEY_CURRENT_USER\\A]" << QStringList{HKCU + "\\A"}
+            << QStringList{};
         QTest::newRow("a value too long for the project")
             << "[HKEY_CURRENT_USER\\A]\n\"long\"=\"" + QString(10001, 'x') + "\"\n\"ok\"=\"" +
                    QString(10000, 'y') + "\""
@@ -270,9 +270,12 @@ private slots:
     void unreadableFiles_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "missing" << "无法读取文件";
-        QTest::newRow("a folder") << "folder" << "不是文件";
-        QTest::newRow("too large") << "large" << "太大";
+        QTest::newRow("missing") << "missing"
+                                 << "无法读取文件";
+        QTest::newRow("a folder") << "folder"
+                                  << "不是文件";
+        QTest::newRow("too large") << "large"
+                                   << "太大";
     }
     void unreadableFiles() {
         QFETCH(QString, what);
@@ -335,8 +338,8 @@ private slots:
         QCOMPARE(f.import.result().keys, count + 1);
         QCOMPARE(f.import.result().values, count);
         QCOMPARE(f.rules.subKeys(f.rules.findSubKey(1005, "Big")).size(), count);
-        QCOMPARE(f.skipped(), QStringList{QString("%1:").arg(2 * count + 4) + HKCU +
-                                          "\\Big|one long|too long"});
+        QCOMPARE(f.skipped(),
+                 QStringList{QString("%1:").arg(2 * count + 4) + HKCU + "\\Big|one long|too long"});
     }
 
     // The new project's .reg answer goes through the same import into the default package.

@@ -328,9 +328,15 @@ private slots:
         QTest::addColumn<QString>("verb");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("verb and text") << " Print " << " 打印 " << "";
-        QTest::newRow("no verb") << " " << "打印" << "请输入操作";
-        QTest::newRow("no text") << "Print" << "" << "请输入名称";
+        QTest::newRow("verb and text") << " Print "
+                                       << " 打印 "
+                                       << "";
+        QTest::newRow("no verb") << " "
+                                 << "打印"
+                                 << "请输入操作";
+        QTest::newRow("no text") << "Print"
+                                 << ""
+                                 << "请输入名称";
     }
     void verbDialog() {
         QFETCH(QString, verb);
@@ -347,7 +353,8 @@ private slots:
         Editors::SetDialogResponder([&](QDialog& d) {
             auto& dialog = dynamic_cast<TfmFileTypeCommand&>(d);
             RCOMPARE(d.windowTitle(), QString("文件操作"));
-            shown << child<QLineEdit>(d, "edName")->text() << child<QLineEdit>(d, "edCaption")->text()
+            shown << child<QLineEdit>(d, "edName")->text()
+                  << child<QLineEdit>(d, "edCaption")->text()
                   << child<QLineEdit>(d, "edParam")->text()
                   << (child<QCheckBox>(d, "CheckBoxDefault")->isChecked() ? "default" : "-");
             TFrameFilePicker* picker = dialog.FrameFilePicker();

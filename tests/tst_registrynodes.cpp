@@ -157,9 +157,9 @@ private slots:
         QStringList entries;
         for (QAction* action : roots->actions())
             entries << action->text() + (action->isEnabled() ? "" : " (off)");
-        QCOMPARE(entries, (QStringList{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER (off)",
-                                       "HKEY_LOCAL_MACHINE (off)", "HKEY_USERS",
-                                       "HKEY_CURRENT_CONFIG"}));
+        QCOMPARE(entries,
+                 (QStringList{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER (off)",
+                              "HKEY_LOCAL_MACHINE (off)", "HKEY_USERS", "HKEY_CURRENT_CONFIG"}));
         QCOMPARE(f.menuEntries(f.keyNode(a)),
                  (QStringList{"miAddRegKey=增加项", "miAddRegValue=增加值", "miEdit=修改"}));
         const auto enabled = [&](QTreeWidgetItem* item, const char* name) {
@@ -184,8 +184,8 @@ private slots:
         f.view->rebuildTree();
         f.select(f.keyNode(a));
         QCOMPARE(f.listRows(),
-                 (QStringList{"上一层||", "Sub|项|", "Flag|布尔值|TRUE", "When|日期/时间|2026-12-16",
-                              "Count|整数|-7", "Blob|二进制值|00FF"}));
+                 (QStringList{"上一层||", "Sub|项|", "Flag|布尔值|TRUE",
+                              "When|日期/时间|2026-12-16", "Count|整数|-7", "Blob|二进制值|00FF"}));
         for (int i = 2; i < f.list.topLevelItemCount(); ++i) {
             auto* item = static_cast<TSoItem*>(f.list.topLevelItem(i));
             TSetupObject* value = TSetupObject::objectOf(item);
@@ -210,7 +210,8 @@ private slots:
                  (QStringList{"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CLASSES_ROOT"}));
         QCOMPARE(f.listNames().last(), QString("HKEY_CLASSES_ROOT"));
         QTreeWidgetItem* root = f.heading()->child(2);
-        QVERIFY(f.d.RegistryKeys()->rowById(TSetupObject::objectOf(root)->Id())
+        QVERIFY(f.d.RegistryKeys()
+                    ->rowById(TSetupObject::objectOf(root)->Id())
                     .asBoolean(TableField::IsRoot));
         QCOMPARE(f.options(root), kFixed);
         const auto menu = f.menuOf(f.heading());
@@ -300,7 +301,8 @@ private slots:
         f.view->rebuildTree();
         f.select(f.keyNode(a));
         f.view->Copy(TProjectTree::Side::Tree);
-        QCOMPARE(f.d.ClipboardEntries(), QStringList{QString("OPER_TYPE=1;OBJECT_TYPE=13;ID=%1").arg(a)});
+        QCOMPARE(f.d.ClipboardEntries(),
+                 QStringList{QString("OPER_TYPE=1;OBJECT_TYPE=13;ID=%1").arg(a)});
         QVERIFY(f.keyObject(target)->CanPaste());
         // Not into itself or below itself.
         f.keyObject(a1)->Paste();
@@ -346,9 +348,9 @@ private slots:
         f.view->Copy(TProjectTree::Side::List);
         QCOMPARE(f.d.ClipboardEntries().size(), 2);
         f.keyObject(b)->Paste();
-        QCOMPARE(dump(f.d), (QStringList{HKCU + "\\A", HKCU + "\\A|One|5|1", HKCU + "\\A|Two|5|2",
-                                         HKCU + "\\B", HKCU + "\\B|Two|5|b",
-                                         HKCU + "\\B|One|5|1"}));
+        QCOMPARE(dump(f.d),
+                 (QStringList{HKCU + "\\A", HKCU + "\\A|One|5|1", HKCU + "\\A|Two|5|2",
+                              HKCU + "\\B", HKCU + "\\B|Two|5|b", HKCU + "\\B|One|5|1"}));
         // Cut: the value leaves the list of its key.
         f.list.clearSelection();
         f.listItem<TsoRegistryValue>(one)->setSelected(true);
@@ -369,7 +371,7 @@ private slots:
         f.select(f.keyNode(a));
         using Side = TProjectTree::Side;
         QVERIFY(!f.view->CanDrop(Side::Tree, &f.tree, f.keyNode(a1)));
-        QVERIFY(!f.view->CanDrop(Side::Tree, &f.tree, f.keyNode(kHKCU))); // its own parent
+        QVERIFY(!f.view->CanDrop(Side::Tree, &f.tree, f.keyNode(kHKCU)));      // its own parent
         QVERIFY(!f.view->CanDrop(Side::Tree, &f.tree, f.keyNode(kSystemDSN))); // takes nothing
         QVERIFY(!f.view->CanDrop(Side::Tree, &f.tree, f.heading()));
         QVERIFY(f.view->CanDrop(Side::Tree, &f.tree, f.keyNode(b)));
@@ -481,26 +483,24 @@ private slots:
                  QString("HKEY_CURRENT_USER[Software[App]],HKEY_LOCAL_MACHINE,"
                          "HKEY_CLASSES_ROOT[.abc]"));
         QCOMPARE(f.listNames().last(), QString("HKEY_CLASSES_ROOT"));
-        QCOMPARE(messages,
-                 QStringList{QString::number(int(QMessageBox::Information)) +
-                             ":以下内容无法保存在方案中，没有导入：\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\App] \"m\" (hex(7))"});
+        QCOMPARE(messages, QStringList{QString::number(int(QMessageBox::Information)) +
+                                       ":以下内容无法保存在方案中，没有导入：\r\n"
+                                       "[HKEY_CURRENT_USER\\Software\\App] \"m\" (hex(7))"});
         QVERIFY(f.errors.isEmpty());
 
         // A malformed line: the error names it; the keys before it stay, also in the tree.
-        const QString bad = f.write(
-            "b.reg", RegistryTest::regFile("[HKEY_CURRENT_USER\\Before]\n\"m\"=hex(b):00\n"
-                                           "[HKEY_CURRENT_USER\\Broken\n",
-                                           false));
+        const QString bad =
+            f.write("b.reg", RegistryTest::regFile("[HKEY_CURRENT_USER\\Before]\n\"m\"=hex(b):00\n"
+                                                   "[HKEY_CURRENT_USER\\Broken\n",
+                                                   false));
         const ScopedService<GuiServices::FileDialogResponder> badFile(
             &GuiServices::fileDialogResponder,
             [&](GuiServices::FileDialogKind, const QString&) { return bad; });
         messages.clear();
         f.trigger(f.heading(), "miImportFromRegFile");
-        QCOMPARE(f.errors,
-                 QStringList{bad + " 第 5 行：Invalid Value\r\n\r\n"
-                                   "以下内容无法保存在方案中，没有导入：\r\n"
-                                   "[HKEY_CURRENT_USER\\Before] \"m\" (hex(b))"});
+        QCOMPARE(f.errors, QStringList{bad + " 第 5 行：Invalid Value\r\n\r\n"
+                                             "以下内容无法保存在方案中，没有导入：\r\n"
+                                             "[HKEY_CURRENT_USER\\Before] \"m\" (hex(b))"});
         QVERIFY(messages.isEmpty());
         QCOMPARE(f.childTexts(f.keyNode(kHKCU)), (QStringList{"Software", "Before"}));
 
@@ -520,8 +520,9 @@ private slots:
             body += QStringLiteral("[HKEY_CURRENT_USER\\Many\\K%1\\Deep]\n\"v\"=\"%1\"\n").arg(i);
         const QString file = f.write("many.reg", RegistryTest::regFile(body, false));
         f.select(f.keyNode(kHKCU));
-        QCOMPARE(static_cast<TsoRegistrys*>(TSetupObject::objectOf(f.heading()))->ImportRegFile(file),
-                 QString());
+        QCOMPARE(
+            static_cast<TsoRegistrys*>(TSetupObject::objectOf(f.heading()))->ImportRegFile(file),
+            QString());
         QTreeWidgetItem* many = f.keyNode(kHKCU)->child(0);
         QCOMPARE(many->childCount(), 3000);
         QCOMPARE(many->child(2999)->text(0), QString("K2999"));
@@ -546,8 +547,9 @@ private slots:
         f.trigger(userRoot, "miImportODBCSource");
         QCOMPARE(f.editors.calls, QStringList{"dataSource:"});
         const QString root = "HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI";
-        QCOMPARE(dump(f.d), (QStringList{root + "\\Stock <SQL Server>", root + "\\Stock|Server|5|db1",
-                                         root + "\\Stock|Driver|5|<SYSTEM>\\sqlsrv32.dll"}));
+        QCOMPARE(dump(f.d),
+                 (QStringList{root + "\\Stock <SQL Server>", root + "\\Stock|Server|5|db1",
+                              root + "\\Stock|Driver|5|<SYSTEM>\\sqlsrv32.dll"}));
         QCOMPARE(f.subtree(userRoot), QString("Stock"));
         QCOMPARE(f.listNames(), (QStringList{"上一层", "Stock"}));
         QCOMPARE(f.options(userRoot->child(0)), kFixed);
@@ -587,8 +589,8 @@ private slots:
     void newProjectShowsTheImportedKeys() {
         Fixture f;
         const QString file = f.write(
-            "w.reg", RegistryTest::regFile("[HKEY_LOCAL_MACHINE\\Software\\Wizard]\n\"v\"=\"1\"",
-                                           false));
+            "w.reg",
+            RegistryTest::regFile("[HKEY_LOCAL_MACHINE\\Software\\Wizard]\n\"v\"=\"1\"", false));
         TTreeImporter importer(f.d);
         f.d.SetImporter(&importer);
         TNewProjectAnswers answers;

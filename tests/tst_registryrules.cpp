@@ -169,9 +169,9 @@ private slots:
         const int key = f.key(f.key(kHKCU, "Software"), "A");
         const int dsn = f.key(kUserDSN, "Sales");
         const int dsnKey = f.key(dsn, "Engines");
-        const QHash<QString, int> ids = {{"root", kHKCU},     {"key", key},
+        const QHash<QString, int> ids = {{"root", kHKCU},         {"key", key},
                                          {"dsnRoot", kSystemDSN}, {"dsn", dsn},
-                                         {"dsnKey", dsnKey},  {"missing", 99999}};
+                                         {"dsnKey", dsnKey},      {"missing", 99999}};
         QCOMPARE(f.rules.isEditableKey(ids[which]), editable);
         QCOMPARE(f.rules.inDataSources(ids[which]), inDataSources);
     }
@@ -179,11 +179,16 @@ private slots:
     void renameRefusesWhatCannotNameAKey_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error"); // empty: accepted
-        QTest::newRow("a name") << " New name " << "";
-        QTest::newRow("a sibling's name") << "B" << "";
-        QTest::newRow("blank") << "   " << "名称不能为空";
-        QTest::newRow("empty") << "" << "名称不能为空";
-        QTest::newRow("backslash") << "A\\B" << "项的名称不能包含“\\”";
+        QTest::newRow("a name") << " New name "
+                                << "";
+        QTest::newRow("a sibling's name") << "B"
+                                          << "";
+        QTest::newRow("blank") << "   "
+                               << "名称不能为空";
+        QTest::newRow("empty") << ""
+                               << "名称不能为空";
+        QTest::newRow("backslash") << "A\\B"
+                                   << "项的名称不能包含“\\”";
     }
     void renameRefusesWhatCannotNameAKey() {
         QFETCH(QString, name);
@@ -215,13 +220,20 @@ private slots:
         QTest::addColumn<QString>("dragged");
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("onto itself") << "A" << "A" << false;
-        QTest::newRow("onto its sub-key") << "A" << "A1" << false;
-        QTest::newRow("onto a deeper key") << "A" << "A11" << false;
-        QTest::newRow("onto its parent") << "A" << "Software" << true;
-        QTest::newRow("onto a sibling") << "A" << "B" << true;
-        QTest::newRow("onto the root") << "A11" << "HKCU" << true;
-        QTest::newRow("onto another root's key") << "A" << "Other" << true;
+        QTest::newRow("onto itself") << "A"
+                                     << "A" << false;
+        QTest::newRow("onto its sub-key") << "A"
+                                          << "A1" << false;
+        QTest::newRow("onto a deeper key") << "A"
+                                           << "A11" << false;
+        QTest::newRow("onto its parent") << "A"
+                                         << "Software" << true;
+        QTest::newRow("onto a sibling") << "A"
+                                        << "B" << true;
+        QTest::newRow("onto the root") << "A11"
+                                       << "HKCU" << true;
+        QTest::newRow("onto another root's key") << "A"
+                                                 << "Other" << true;
     }
     void canDropOn() {
         QFETCH(QString, dragged);
@@ -285,9 +297,9 @@ private slots:
         Fixture f;
         f.addFolderlessPackage();
         const int other = f.append(f.dm.cdRegistryKey, {{TableField::PackageId, 2},
-                                                         {TableField::ParentId, 0},
-                                                         {TableField::Name, "HKEY_CURRENT_USER"},
-                                                         {TableField::IsRoot, true}});
+                                                        {TableField::ParentId, 0},
+                                                        {TableField::Name, "HKEY_CURRENT_USER"},
+                                                        {TableField::IsRoot, true}});
         const int a = f.key(f.key(kHKCU, "Software"), "A");
         f.key(a, "A1");
         const int copy = f.rules.copyKey(a, other);
@@ -318,9 +330,9 @@ private slots:
 
         // Into another package: the whole subtree goes into that package.
         const int root2 = f.append(f.dm.cdRegistryKey, {{TableField::PackageId, 2},
-                                                         {TableField::ParentId, 0},
-                                                         {TableField::Name, "HKEY_USERS"},
-                                                         {TableField::IsRoot, true}});
+                                                        {TableField::ParentId, 0},
+                                                        {TableField::Name, "HKEY_USERS"},
+                                                        {TableField::IsRoot, true}});
         QVERIFY(f.rules.moveKey(a, root2));
         for (int id : {a, a1})
             QCOMPARE(f.row(f.dm.cdRegistryKey, id, TableField::PackageId), 2);

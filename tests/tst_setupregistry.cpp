@@ -142,9 +142,8 @@ class TestSetupRegistry : public QObject {
         const auto value = installed(root, key, name);
         QVERIFY2(value, qPrintable(key + " " + name));
         QVERIFY2(value->type == kind, qPrintable(key + " " + name));
-        QVERIFY2(value->data == bytes,
-                 qPrintable(key + " " + name + ": " + value->data.toHex(' ') + " != " +
-                            bytes.toHex(' ')));
+        QVERIFY2(value->data == bytes, qPrintable(key + " " + name + ": " + value->data.toHex(' ') +
+                                                  " != " + bytes.toHex(' ')));
     }
 
 private slots:
@@ -224,8 +223,8 @@ private slots:
         QVERIFY(!registry.KeyExists(TRegistryRoot::LocalMachine, "Software\\Vexor Registry Test"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::LocalMachine, kOdbc + "Vexor Stock"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::CurrentUser, kOdbc + "Vexor User"));
-        QVERIFY(!installed(TRegistryRoot::LocalMachine, kOdbc + "ODBC Data Sources",
-                           "Vexor Stock"));
+        QVERIFY(
+            !installed(TRegistryRoot::LocalMachine, kOdbc + "ODBC Data Sources", "Vexor Stock"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::ClassesRoot, ".vxt"));
         QVERIFY(!registry.KeyExists(TRegistryRoot::ClassesRoot, "Vexor.TestFile"));
     }

@@ -48,8 +48,9 @@ struct TRegFileImportResult {
 //   project's Value field.
 // - A malformed line ends the import with the InvalidValue message naming the file and line:
 //   a key line without its closing "]", a root that is none of the five, an empty key name in a
-//   path, a path deeper than Windows allows, a name with an unclosed quote or without "=", a string without its closing quote,
-//   other data, hex digits that are not pairs. What was imported before that line stays.
+//   path, a path deeper than Windows allows, a name with an unclosed quote or without "=", a string
+//   without its closing quote, other data, hex digits that are not pairs. What was imported before
+//   that line stays.
 class TRegFileImport {
 public:
     // Larger files are refused (FileTooLarge) before they are read.
