@@ -391,11 +391,13 @@ void TRegistryRules::deleteKey(int keyId) {
         order.prepend(id);
         pending << subKeys(id);
     }
+    TPackageRules packages(m_data);
     for (int id : order) {
         for (int v : values(id))
             deleteValue(v);
         if (LocateId(keys, id))
             keys->deleteRow();
+        packages.deleteOptional(id);
         notifyRemoved(SoType::RegistryKey, id);
     }
 }
