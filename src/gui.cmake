@@ -16,6 +16,7 @@ set(vexor_gui_sources
     gui/commonimages.cpp gui/commonimages.h
     gui/guardedaction.cpp gui/guardedaction.h
     gui/guiservices.cpp gui/guiservices.h
+    gui/standardprompts.cpp gui/standardprompts.h
     gui/uiclient.cpp gui/uiclient.h
     gui/uilook.cpp gui/uilook.h
     gui/uimaster.cpp gui/uimaster.h)
@@ -33,11 +34,14 @@ set(vexor_tree_sources
     tree/nodeclasses.cpp
     tree/nodeeditors.cpp tree/nodeeditors.h
     tree/nodesupport.cpp tree/nodesupport.h
+    tree/odbcnodes.cpp tree/odbcnodes.h
     tree/optionalnodes.cpp tree/optionalnodes.h
     tree/packagecontents.cpp tree/packagecontents.h
     tree/projectnodes.cpp tree/projectnodes.h
     tree/projecttree.cpp tree/projecttree.h
     tree/projecttreeimages.cpp
+    tree/registrynodes.cpp tree/registrynodes.h
+    tree/registrytreesync.cpp tree/registrytreesync.h
     tree/setupobject.cpp tree/setupobject.h
     tree/stepcaption.cpp tree/stepcaption.h
     tree/treeimporter.cpp tree/treeimporter.h)
@@ -54,10 +58,14 @@ set(vexor_editors_sources
     editors/editors.cpp editors/editors.h
     editors/fmcommand.cpp editors/fmcommand.h
     editors/fmfile.cpp editors/fmfile.h
+    editors/fmfiletype.cpp editors/fmfiletype.h
+    editors/fmfiletypecommand.cpp editors/fmfiletypecommand.h
     editors/fmfolder.cpp editors/fmfolder.h
     editors/fmiconpicker.cpp editors/fmiconpicker.h
+    editors/fmimportdatasource.cpp editors/fmimportdatasource.h
     editors/fmpackage.cpp editors/fmpackage.h
     editors/fmproject.cpp editors/fmproject.h
+    editors/fmregistryvalue.cpp editors/fmregistryvalue.h
     editors/fmshortcut.cpp editors/fmshortcut.h
     editors/fmsmartimport.cpp editors/fmsmartimport.h
     editors/framebasic.cpp editors/framebasic.h

@@ -13,6 +13,13 @@ vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp readertestutil
 add_dependencies(tst_setupinstall vexor-build vexorsetup-default vexorsetup_runtime)
 set_tests_properties(tst_setupinstall PROPERTIES TIMEOUT 600)
 
+# A project with a .reg file's keys, data sources of the authoring machine and a file type,
+# built, installed under wine and read back from the prefix's hives.
+vexor_add_test(NAME tst_setupregistry SOURCES tst_setupregistry.cpp installfixture.h
+    registrytestutil.h LIBS vexor_platform vexor_project Qt6::Core)
+add_dependencies(tst_setupregistry vexor-build vexorsetup-default vexorsetup_runtime)
+set_tests_properties(tst_setupregistry PROPERTIES TIMEOUT 600)
+
 # The installer pages' package choice, folder field and the runtime's own texts, on the host.
 vexor_add_test(NAME tst_packagechoice SOURCES tst_packagechoice.cpp
     LIBS vexor_setupinstall Qt6::Core)

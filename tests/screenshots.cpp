@@ -19,6 +19,7 @@
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
+#include "tree/registrynodes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 
@@ -162,7 +164,65 @@ void shootEditors(TfmMain& window, TSetupData& data) {
     Editors::PickIcon(&window, data, 1, iconFile, iconIndex);
     Editors::TSmartImportOptions import;
     Editors::SmartImport(&window, data, import);
+
+    TRegValue value{QStringLiteral("InstallDir"), 5, QStringLiteral("<INSTALL>\\data")};
+    Editors::EditRegistryValue(&window, data, value);
+    Editors::TFileTypeProperties type;
+    type.fileExt = QStringLiteral(".demo");
+    type.typeName = QStringLiteral("Demo.Document");
+    type.iconFileId = fileId;
+    type.iconIndex = 0;
+    Editors::EditFileType(&window, data, type);
+    Editors::TVerbProperties verb;
+    verb.name = QStringLiteral("Open");
+    verb.caption = data.GetText(QStringLiteral("Open"), QStringLiteral("打开"));
+    verb.fileId = fileId;
+    verb.isDefault = true;
+    Editors::EditVerb(&window, data, verb);
+    // The data source chooser over the sample machine's registry, and over none.
+    TOdbcDataSource source;
+    Editors::ChooseDataSource(&window, data, source);
+    const QString prefix = data.Settings().winePrefix();
+    data.Settings().setWinePrefix(prefix + QStringLiteral("-none"));
+    Editors::SetDialogResponder([](QDialog& dialog) {
+        shoot(&dialog, QStringLiteral("TfmImportDataSource_none"));
+        dialog.hide();
+        return false;
+    });
+    Editors::ChooseDataSource(&window, data, source);
+    data.Settings().setWinePrefix(prefix);
     Editors::SetDialogResponder({});
+}
+
+// A Wine prefix with data sources of the user and of the machine, for the chooser.
+QString makeSampleMachine(const QString& folder) {
+    writeFile(folder + QStringLiteral("/user.reg"),
+              "WINE REGISTRY Version 2\n\n"
+              "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
+              "\"Demo Orders\"=\"Microsoft Access Driver (*.mdb)\"\n"
+              "\"Demo Notes\"=\"Microsoft Text Driver (*.txt; *.csv)\"\n");
+    writeFile(folder + QStringLiteral("/system.reg"),
+              "WINE REGISTRY Version 2\n\n"
+              "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
+              "\"Demo Stock\"=\"SQL Server\"\n");
+    return folder;
+}
+
+// Keys and values of a .reg file in the sample project's registry.
+void importSampleRegistry(TfmMain& window, const QString& scratch) {
+    const QString file = scratch + QStringLiteral("/demo.reg");
+    writeFile(file,
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Demo Software\\Demo Settings]\r\n"
+              "@=\"Demo\"\r\n\"InstallDir\"=\"C:\\\\Program Files\\\\Demo App\"\r\n"
+              "\"Runs\"=dword:00000010\r\n\"Key\"=hex:0a,1b,2c,3d\r\n"
+              "\"Path\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Demo Software\\Demo Settings\\Window]\r\n");
+    TProjectTree* tree = window.ProjectTree();
+    for (QTreeWidgetItemIterator it(tree->TreeView()); *it; ++it)
+        if (auto* registry = dynamic_cast<TsoRegistrys*>(TSetupObject::objectOf(*it))) {
+            registry->ImportRegFile(file);
+            break;
+        }
 }
 
 // A sample icon file and a runtime image with two icon groups for the setup icon dialogs.
@@ -261,14 +321,17 @@ int main(int argc, char* argv[]) {
     }
     const QString source = makeSampleSource(temp.filePath(QStringLiteral("DemoSource")));
     const QString runtime = makeSampleRuntime(temp.path());
+    const QString machine = makeSampleMachine(temp.filePath(QStringLiteral("machine")));
 
     TGuiModule module(programFolder);
     module.LoadSettings();
     TSetupData& data = module.SetupData();
+    data.Settings().setWinePrefix(machine);
 
     TfmMain window(data, &module.UIMaster());
     window.resize(900, 600);
     newSampleProject(data, source);
+    importSampleRegistry(window, temp.path());
 
     const struct {
         const char* id;
@@ -311,6 +374,9 @@ int main(int argc, char* argv[]) {
         options.hide();
 
         shootBuildDialogs(window, data, runtime, temp.path());
+        // The registry heading's key with its values.
+        selectNode(window, QStringLiteral("Demo Settings"));
+        shoot(&window, QStringLiteral("TfmMain_registry"));
 
         shootEditors(window, data);
     }

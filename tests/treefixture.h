@@ -44,9 +44,10 @@ public:
     ValueAnswer<TShortcutProperties> shortcut;
     ValueAnswer<TCommandProperties> command;
     ValueAnswer<TSmartImportOptions> import;
-    // Without an answer the file type / verb dialog counts as missing (entries disabled).
     ValueAnswer<TFileTypeProperties> fileType;
     ValueAnswer<TVerbProperties> verb;
+    ValueAnswer<TRegValue> registryValue;
+    ValueAnswer<TOdbcDataSource> dataSource;
 
     QStringList calls;
 
@@ -84,15 +85,21 @@ public:
         calls << "import:";
         return answerValues(options, import);
     }
-    bool hasFileTypeEditor() const override { return bool(fileType); }
     bool editFileType(QWidget*, TSetupData&, TFileTypeProperties& values) override {
         calls << "fileType:";
         return answerValues(values, fileType);
     }
-    bool hasVerbEditor() const override { return bool(verb); }
     bool editVerb(QWidget*, TSetupData&, TVerbProperties& values) override {
         calls << "verb:";
         return answerValues(values, verb);
+    }
+    bool editRegistryValue(QWidget*, TSetupData&, TRegValue& value) override {
+        calls << "registryValue:";
+        return answerValues(value, registryValue);
+    }
+    bool chooseDataSource(QWidget*, TSetupData&, TOdbcDataSource& source) override {
+        calls << "dataSource:";
+        return answerValues(source, dataSource);
     }
 
 private:

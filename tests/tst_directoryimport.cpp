@@ -485,18 +485,6 @@ private slots:
                 targets << dm.cdShortCut.asString(TableField::DisplayName);
         QCOMPARE(targets, (QStringList{"Tool", "Tool"}));
     }
-
-    void wizardRegistryImportsAreNotAvailable() {
-        TdmMain dm;
-        TTreeImporter importer(dm.SetupData());
-        QVERIFY_THROWS_EXCEPTION(EVexorError, importer.importOdbcSources({"Data=1"}));
-        QVERIFY_THROWS_EXCEPTION(EVexorError, importer.importRegFile("/tmp/x.reg"));
-        try {
-            importer.importRegFile("/tmp/x.reg");
-        } catch (const EVexorError& e) {
-            QVERIFY(!e.message().isEmpty());
-        }
-    }
 };
 
 QTEST_GUILESS_MAIN(TstDirectoryImport)

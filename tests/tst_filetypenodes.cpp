@@ -534,51 +534,44 @@ private slots:
         QCOMPARE(f.d.FileTypes()->asInteger(TableField::PackageId), 1);
     }
 
-    // Until the file type and verb dialogs are installed, the menu entries that would open them
-    // are disabled instead of doing nothing when clicked.
-    void entriesNeedingADialogAreDisabledWithoutIt_data() {
+    // Every entry opens its dialog (the file type and verb dialogs exist: no entry is disabled
+    // for want of one).
+    void menuEntriesOpenTheirDialogs_data() {
         QTest::addColumn<QString>("element"); // heading, type, verb
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("needsVerbDialog"); // else the file type dialog
+        QTest::addColumn<QString>("dialog");
         QTest::newRow("heading, add file type") << "heading"
-                                                << "miAddFileType" << false;
+                                                << "miAddFileType"
+                                                << "fileType:";
         QTest::newRow("file type, add verb") << "type"
-                                             << "miAddCommand" << true;
+                                             << "miAddCommand"
+                                             << "verb:";
         QTest::newRow("file type, properties") << "type"
-                                               << "miProperty" << false;
+                                               << "miProperty"
+                                               << "fileType:";
         QTest::newRow("verb, properties") << "verb"
-                                          << "miProperty" << true;
+                                          << "miProperty"
+                                          << "verb:";
     }
-    void entriesNeedingADialogAreDisabledWithoutIt() {
+    void menuEntriesOpenTheirDialogs() {
         QFETCH(QString, element);
         QFETCH(QString, entry);
-        QFETCH(bool, needsVerbDialog);
+        QFETCH(QString, dialog);
         Fixture f;
         const int type = f.addType(1, ".txt");
         const int verb = f.addVerb(type, "Open");
         f.view->rebuildTree();
         f.select(f.treeNode<TsoFileType>(type));
-        const auto enabled = [&] {
-            QTreeWidgetItem* item = element == "heading" ? f.heading()
-                                    : element == "type"  ? f.treeNode<TsoFileType>(type)
-                                                         : f.listItem<TsoFileTypeCommand>(verb);
-            QMenu menu;
-            TSetupObject::objectOf(item)->BuildMenu(&menu);
-            QAction* action = menu.findChild<QAction*>(entry);
-            return action ? action->isEnabled() : false;
-        };
-        QVERIFY(!enabled());
-        // The other dialog alone does not enable it.
-        if (needsVerbDialog)
-            f.answerFileType(std::nullopt);
-        else
-            f.answerVerb(std::nullopt);
-        QVERIFY(!enabled());
-        if (needsVerbDialog)
-            f.answerVerb(std::nullopt);
-        else
-            f.answerFileType(std::nullopt);
-        QVERIFY(enabled());
+        QTreeWidgetItem* item = element == "heading" ? f.heading()
+                                : element == "type"  ? f.treeNode<TsoFileType>(type)
+                                                     : f.listItem<TsoFileTypeCommand>(verb);
+        QMenu menu;
+        TSetupObject::objectOf(item)->BuildMenu(&menu);
+        QAction* action = menu.findChild<QAction*>(entry);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        QCOMPARE(f.editors.calls, QStringList{dialog});
     }
 
     void withoutDialogsNothingChanges() {

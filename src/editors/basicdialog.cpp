@@ -81,6 +81,8 @@ void TfmBasicDialog::showEvent(QShowEvent* event) {
 }
 
 bool TfmBasicDialog::tryAccept() {
+    if (!canAccept())
+        return false;
     try {
         m_dataSource->store();
         checkInput();

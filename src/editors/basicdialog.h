@@ -57,6 +57,8 @@ protected:
     QWidget* body() const { return m_body; }
     // Throws EVexorError to refuse OK. Called after the data-aware controls were written back.
     virtual void checkInput() {}
+    // False makes OK do nothing at all (no message): for dialogs whose OK needs a choice first.
+    virtual bool canAccept() const { return true; }
     // End of the most derived constructor: fixes the size to the layout's size hint (fixed
     // dialog border) and applies the look (font, colour, translation by the class name), so
     // that a caption the caller sets afterwards is kept.

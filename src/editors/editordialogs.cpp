@@ -31,3 +31,19 @@ bool EditorDialogs::editCommand(QWidget* parent, TSetupData& data, TCommandPrope
 bool EditorDialogs::smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) {
     return Editors::SmartImport(parent, data, options);
 }
+
+bool EditorDialogs::editFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values) {
+    return Editors::EditFileType(parent, data, values);
+}
+
+bool EditorDialogs::editVerb(QWidget* parent, TSetupData& data, TVerbProperties& values) {
+    return Editors::EditVerb(parent, data, values);
+}
+
+bool EditorDialogs::editRegistryValue(QWidget* parent, TSetupData& data, TRegValue& value) {
+    return Editors::EditRegistryValue(parent, data, value);
+}
+
+bool EditorDialogs::chooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source) {
+    return Editors::ChooseDataSource(parent, data, source);
+}

@@ -3,8 +3,7 @@
 #include "tree/nodeeditors.h"
 
 // The property dialogs of this layer behind the tree's NodeEditors interface. The main window
-// installs one on its project tree. File types and verbs have no dialog yet: their entries stay
-// disabled.
+// installs one on its project tree.
 class EditorDialogs final : public NodeEditors {
 public:
     bool editPackage(QWidget* parent, TSetupData& data, const QString& caption) override;
@@ -16,8 +15,8 @@ public:
     bool editShortCut(QWidget* parent, TSetupData& data, TShortcutProperties& values) override;
     bool editCommand(QWidget* parent, TSetupData& data, TCommandProperties& values) override;
     bool smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) override;
-    bool hasFileTypeEditor() const override { return false; }
-    bool editFileType(QWidget*, TSetupData&, TFileTypeProperties&) override { return false; }
-    bool hasVerbEditor() const override { return false; }
-    bool editVerb(QWidget*, TSetupData&, TVerbProperties&) override { return false; }
+    bool editFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values) override;
+    bool editVerb(QWidget* parent, TSetupData& data, TVerbProperties& values) override;
+    bool editRegistryValue(QWidget* parent, TSetupData& data, TRegValue& value) override;
+    bool chooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source) override;
 };

@@ -3,10 +3,14 @@
 #include "dialogrunner.h"
 #include "fmcommand.h"
 #include "fmfile.h"
+#include "fmfiletype.h"
+#include "fmfiletypecommand.h"
 #include "fmfolder.h"
 #include "fmiconpicker.h"
+#include "fmimportdatasource.h"
 #include "fmpackage.h"
 #include "fmproject.h"
+#include "fmregistryvalue.h"
 #include "fmshortcut.h"
 #include "fmsmartimport.h"
 #include "framefilepicker.h"
@@ -124,6 +128,64 @@ bool SmartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options
     options.includeSubFolders = dialog.IncludeSubFolders();
     options.includeList = dialog.IncludeList();
     options.extensions = dialog.Extensions();
+    return true;
+}
+
+bool EditFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values) {
+    TfmFileType dialog(data, parent);
+    dialog.SetFileExt(values.fileExt);
+    dialog.SetTypeName(values.typeName);
+    TFrameIconPicker* picker = dialog.FrameIconPicker();
+    picker->SetExtensions(values.iconFilter);
+    picker->SetPackageId(values.packageId);
+    picker->SetTarget(values.iconFileId);
+    picker->SetIconIndex(values.iconIndex);
+    if (!RunDialog(dialog))
+        return false;
+    values.fileExt = dialog.FileExt();
+    values.typeName = dialog.TypeName();
+    values.iconFileId = picker->GetTarget();
+    values.iconIndex = picker->GetIconIndex();
+    return true;
+}
+
+bool EditVerb(QWidget* parent, TSetupData& data, TVerbProperties& values) {
+    TfmFileTypeCommand dialog(data, parent);
+    dialog.SetVerb(values.name);
+    dialog.SetCaption(values.caption);
+    dialog.SetParam(values.param);
+    dialog.SetDefault(values.isDefault);
+    dialog.FrameFilePicker()->SetPackageId(values.packageId);
+    dialog.FrameFilePicker()->SetTarget(values.fileId);
+    if (!RunDialog(dialog))
+        return false;
+    values.name = dialog.Verb();
+    values.caption = dialog.Caption();
+    values.param = dialog.Param();
+    values.isDefault = dialog.IsDefault();
+    const int file = dialog.FrameFilePicker()->GetTarget();
+    values.fileId = file >= 0 ? file : -1;
+    return true;
+}
+
+bool EditRegistryValue(QWidget* parent, TSetupData& data, TRegValue& value) {
+    TfmRegistryValue dialog(data, parent);
+    dialog.SetValueName(value.name);
+    dialog.SetValueType(value.type);
+    dialog.SetValue(value.value);
+    if (!RunDialog(dialog))
+        return false;
+    value.name = dialog.ValueName();
+    value.type = dialog.ValueType();
+    value.value = dialog.Value();
+    return true;
+}
+
+bool ChooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source) {
+    TfmImportDataSource dialog(data, parent);
+    if (!RunDialog(dialog))
+        return false;
+    source = dialog.Selected();
     return true;
 }
 

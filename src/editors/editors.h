@@ -17,9 +17,11 @@ class TSetupData;
 namespace Editors {
 
 using ::TCommandProperties;
+using ::TFileTypeProperties;
 using ::TProjectProperties;
 using ::TShortcutProperties;
 using ::TSmartImportOptions;
+using ::TVerbProperties;
 
 // --- Row-bound dialogs ---------------------------------------------------------------------
 
@@ -63,6 +65,24 @@ bool PickIcon(QWidget* parent, TSetupData& data, int packageId, int& iconFileId,
 // Smart import dialog (caption "智能导入"). OK refuses an empty directory. `options` only
 // receives values on true.
 bool SmartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options);
+
+// File type dialog (caption "文件类型"): extension, type name, an icon of a package file
+// limited to values.iconFilter. Values come back trimmed; OK refuses an empty extension
+// (InputFileExt) and no icon file (SelectIcon).
+bool EditFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values);
+
+// Verb dialog (caption "文件操作"): verb, display text, the program (an .exe file of the
+// package, optional), parameter, default flag. Texts come back trimmed; OK refuses an empty
+// verb (InputVerb) and an empty display text (InputVerbCaption).
+bool EditVerb(QWidget* parent, TSetupData& data, TVerbProperties& values);
+
+// Registry value dialog: name, type 0 .. 7 and the value text in the form of its type. The name
+// comes back trimmed; OK refuses a blank one (BlankNameError). A stored number or date that
+// does not parse makes it fail with EConvertError before it is shown.
+bool EditRegistryValue(QWidget* parent, TSetupData& data, TRegValue& value);
+
+// Data source chooser (caption "导入数据源"): this machine's data sources; OK needs one chosen.
+bool ChooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source);
 
 // --- For tests of the callers ---------------------------------------------------------------
 

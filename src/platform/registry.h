@@ -57,6 +57,9 @@ public:
     static QString rootName(TRegistryRoot root);
 
     QString prefix() const { return m_prefix; }
+    // Whether the prefix has a hive file (system.reg or user.reg): without one this machine has
+    // no registry.
+    bool hasHives() const;
 
     // Opens Path (backslash-separated, case-insensitive) below Root for reading. On failure the
     // previously open key is closed.

@@ -553,6 +553,11 @@ QString TRegistry::resolvePrefix(const QString& winePrefixSetting) {
     return QDir::cleanPath(prefix);
 }
 
+bool TRegistry::hasHives() const {
+    return QFileInfo(m_prefix + QStringLiteral("/system.reg")).isFile() ||
+           QFileInfo(m_prefix + QStringLiteral("/user.reg")).isFile();
+}
+
 std::optional<TRegistryRoot> TRegistry::rootFromName(const QString& name) {
     static const struct {
         const char* longName;

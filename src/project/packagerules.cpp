@@ -2,12 +2,11 @@
 
 #include "base/errors.h"
 #include "memtable.h"
+#include "registryrules.h"
 #include "rowids.h"
 #include "rowlocate.h"
 #include "setupdata.h"
 #include "tablefields.h"
-
-#include <QSet>
 
 using namespace TableField;
 
@@ -221,26 +220,7 @@ QList<int> TPackageRules::registryRoots(int packageId) const {
 }
 
 void TPackageRules::deleteRegistryKey(int keyId) {
-    TMemTable* keys = m_data.RegistryKeys();
-    if (!keys)
-        return;
-    // Iteratively, children first; a broken parent chain cannot loop.
-    QList<int> order;
-    QList<int> pending{keyId};
-    QSet<int> seen;
-    while (!pending.isEmpty()) {
-        const int id = pending.takeFirst();
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        order.prepend(id);
-        pending << IdsWhere(keys, ParentId, id);
-    }
-    for (int id : order) {
-        for (int v : IdsWhere(m_data.RegistryValues(), KeyId, id))
-            deleteRow(*this, m_data.RegistryValues(), v, false);
-        deleteRow(*this, keys, id, true);
-    }
+    TRegistryRules(m_data).deleteKey(keyId);
 }
 
 void TPackageRules::deleteRegistryKeys(int packageId, const QList<int>& parents) {

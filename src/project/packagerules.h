@@ -75,7 +75,7 @@ public:
     // The package's registry keys whose parent_id is one of `parents`, each with its subkeys and
     // the values of all of them.
     void deleteRegistryKeys(int packageId, const QList<int>& parents);
-    // A registry key row with its subkeys and values.
+    // A registry key row with its subkeys and values (TRegistryRules::deleteKey).
     void deleteRegistryKey(int keyId);
     // Deletes every row that still belongs to the package in the content tables (folders with
     // their files and shortcuts, registry keys with their values, commands, file types with

@@ -77,6 +77,7 @@ void TSettings::load() {
                                           QDir::homePath() + QStringLiteral("/Vexor Output")));
     setOpenOutPutFolder(config.readBool(Options, QStringLiteral("OpenOutputFolder"), false));
     setBuildToOutputFolder(config.readBool(Options, QStringLiteral("BuildToOutputFolder"), true));
+    setWinePrefix(config.readString(Options, QStringLiteral("WinePrefix"), QString()));
 
     // Keys of earlier versions that are no longer used.
     config.deleteKey(Options, QStringLiteral("Language"));

@@ -62,6 +62,11 @@ public:
     // Build into the output folder rather than asking for a setup file (default true).
     bool buildToOutputFolder() const { return m_buildToOutputFolder; }
     void setBuildToOutputFolder(bool build) { m_buildToOutputFolder = build; }
+    // The Wine prefix that stands for this machine's Windows (its registry: data sources, BDE
+    // settings); empty means $WINEPREFIX, else ~/.wine. Read from Options "WinePrefix", never
+    // written.
+    const QString& winePrefix() const { return m_winePrefix; }
+    void setWinePrefix(const QString& prefix) { m_winePrefix = prefix; }
     // The tool's format version from Vexor.ini; empty when missing. A value that the program could
     // not read back from its own files (not a number, or below 51130) is replaced by the built-in
     // format version, and rejectedInterVersion() keeps the value of the file.
@@ -82,6 +87,7 @@ private:
     QString m_outputRootFolder;
     bool m_openOutPutFolder = false;
     bool m_buildToOutputFolder = true;
+    QString m_winePrefix;
     QString m_interVersion;
     QString m_rejectedInterVersion;
 };

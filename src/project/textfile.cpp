@@ -44,7 +44,7 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-QByteArray readAll(const QString& fileName, const TDictionary* dictionary) {
+QByteArray readAll(const QString& fileName, const TDictionary* dictionary, qint64 maxSize) {
     // Anything but a regular file (a folder, a pipe, a device) is refused before it is opened, so
     // that reading can neither block nor run on forever.
     const QFileInfo info(fileName);
@@ -74,7 +74,7 @@ QByteArray readAll(const QString& fileName, const TDictionary* dictionary) {
     };
     // Refused by its size before anything is read; then exactly what the file holds is read.
     const qint64 size = file.size();
-    if (size > MaxFileSize)
+    if (size > maxSize)
         throw tooLarge();
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     qsizetype have = 0;
@@ -96,7 +96,7 @@ QByteArray readAll(const QString& fileName, const TDictionary* dictionary) {
             throw readError();
         if (got == 0)
             break;
-        if (bytes.size() + got > MaxFileSize)
+        if (bytes.size() + got > maxSize)
             throw tooLarge();
         bytes.append(piece, qsizetype(got));
     }

@@ -21,8 +21,9 @@ QString decode(const QByteArray& bytes);
 QStringList splitLines(const QString& text);
 
 // Whole content of a file. Throws EStreamError when it cannot be read or is larger than
-// MaxFileSize; the message comes from `dictionary` when one is given.
-QByteArray readAll(const QString& fileName, const TDictionary* dictionary);
+// `maxSize` (FileTooLarge); the message comes from `dictionary` when one is given.
+QByteArray readAll(const QString& fileName, const TDictionary* dictionary,
+                   qint64 maxSize = MaxFileSize);
 
 // The lines of a text file (readAll + decode + splitLines).
 QStringList readLines(const QString& fileName, const TDictionary* dictionary);

@@ -86,13 +86,10 @@ void TsoFileTypes::BuildMenu(QMenu* menu) {
     TSoGroup::BuildMenu(menu);
     if (!menu)
         return;
-    // Without the file type dialog the entry could do nothing: it is disabled until one is
-    // installed.
     AddMenuEntry(
         menu, QStringLiteral("miAddFileType"),
         GetText(QStringLiteral("AddFileType"), QStringLiteral("增加文件类型")),
-        [this] { AddFileType(); }, CommonImages::FileType)
-        ->setEnabled(NodeSupport::editors(*this).hasFileTypeEditor());
+        [this] { AddFileType(); }, CommonImages::FileType);
 }
 
 int TsoFileTypes::AddFileType() {
@@ -178,12 +175,10 @@ void TsoFileType::BuildMenu(QMenu* menu) {
     AddMenuEntry(
         menu, QStringLiteral("miAddCommand"),
         GetText(QStringLiteral("AddCommand"), QStringLiteral("增加操作")), [this] { AddCommand(); },
-        CommonImages::FileTypeVerb)
-        ->setEnabled(NodeSupport::editors(*this).hasVerbEditor());
+        CommonImages::FileTypeVerb);
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
-                 [this] { OpenProperties(nullptr); })
-        ->setEnabled(NodeSupport::editors(*this).hasFileTypeEditor());
+                 [this] { OpenProperties(nullptr); });
 }
 
 void TsoFileType::FillList(QTreeWidget* listView) {
@@ -271,6 +266,5 @@ void TsoFileTypeCommand::BuildMenu(QMenu* menu) {
         return;
     AddMenuEntry(menu, QStringLiteral("miProperty"),
                  GetText(QStringLiteral("Property"), QStringLiteral("属性(&P)")),
-                 [this] { OpenProperties(nullptr); })
-        ->setEnabled(NodeSupport::editors(*this).hasVerbEditor());
+                 [this] { OpenProperties(nullptr); });
 }

@@ -18,41 +18,6 @@ void attachHeading(TSoGroup& heading, QTreeWidgetItem* node, int image, quint8 o
 
 } // namespace
 
-// --- Registry ----------------------------------------------------------------------------------
-
-TsoRegistrys::TsoRegistrys(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
-
-QString TsoRegistrys::GetCaption() {
-    return GetText(QStringLiteral("Registry"), QStringLiteral("注册表"));
-}
-
-void TsoRegistrys::Attach(QTreeWidgetItem* node) {
-    TSoGroup::Attach(node);
-    attachHeading(*this, node, CommonImages::RegistryHeading, 0);
-}
-
-// --- ODBC --------------------------------------------------------------------------------------
-
-TsoODBC::TsoODBC(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
-
-QString TsoODBC::GetCaption() {
-    return GetText(QStringLiteral("ODBCGROUP"), QStringLiteral("ODBC"));
-}
-
-void TsoODBC::Attach(QTreeWidgetItem* node) {
-    TSoGroup::Attach(node);
-    attachHeading(*this, node, CommonImages::ODBCHeading, SoOption::Delete);
-}
-
-void TsoODBC::DeleteItem(TSetupData& data, int packageId) {
-    // The data source roots hang below the fixed parents 1 (user) and 2 (system).
-    TPackageRules rules(data);
-    rules.deleteRegistryKeys(packageId, {1, 2});
-    rules.clearHeadingFlag(packageId, TableField::Odbc);
-    RemoveTreeNode<TsoODBC>(data, packageId);
-    RemoveListItem<TsoODBC>(data, packageId);
-}
-
 // --- Runtimes ----------------------------------------------------------------------------------
 
 TsoRunTimes::TsoRunTimes(TSetupData& data, const QString& text) : TSoGroup(data, text) {}

@@ -5,8 +5,10 @@
 #include "filetypenodes.h"
 #include "foldernodes.h"
 #include "groupheadings.h"
+#include "odbcnodes.h"
 #include "optionalnodes.h"
 #include "projectnodes.h"
+#include "registrynodes.h"
 #include "setupobject.h"
 
 const TSoClass* TSoClass::ofObjectType(int objectType) {
@@ -19,6 +21,10 @@ const TSoClass* TSoClass::ofObjectType(int objectType) {
         return &TsoFile::StaticClass();
     case SoType::ShortCut:
         return &TsoShortCut::StaticClass();
+    case SoType::RegistryKey:
+        return &TsoRegistryKey::StaticClass();
+    case SoType::RegistryValue:
+        return &TsoRegistryValue::StaticClass();
     case SoType::Command:
         return &TsoCommand::StaticClass();
     case SoType::FileType:

@@ -13,10 +13,10 @@ public:
     bool editShortCut(QWidget*, TSetupData&, TShortcutProperties&) override { return false; }
     bool editCommand(QWidget*, TSetupData&, TCommandProperties&) override { return false; }
     bool smartImport(QWidget*, TSetupData&, TSmartImportOptions&) override { return false; }
-    bool hasFileTypeEditor() const override { return false; }
     bool editFileType(QWidget*, TSetupData&, TFileTypeProperties&) override { return false; }
-    bool hasVerbEditor() const override { return false; }
     bool editVerb(QWidget*, TSetupData&, TVerbProperties&) override { return false; }
+    bool editRegistryValue(QWidget*, TSetupData&, TRegValue&) override { return false; }
+    bool chooseDataSource(QWidget*, TSetupData&, TOdbcDataSource&) override { return false; }
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "project/odbcdatasources.h"
+#include "project/registryrules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +12,7 @@ class TSetupData;
 // The property dialogs as the project tree's nodes use them. The tree declares this interface;
 // the editors layer implements it (src/editors/editordialogs.h) and the main window installs it
 // on its project tree (TProjectTree::SetNodeEditors); tests install fakes. Without an installed
-// one, every call reports Cancel and the file type entries are disabled.
+// one, every call reports Cancel.
 //
 // Every function creates its dialog for one use, shows it modally over `parent`, destroys it and
 // returns true when the user confirmed it with OK (the dialog's own checks passed), false on
@@ -22,9 +25,10 @@ class TSetupData;
 //      on OK, writes them back with setValue() -- it NEVER posts or cancels;
 //   3. on true the caller posts the row, on false it cancels the edit (or the appended row).
 //
-// Value dialogs (project, shortcut, command, smart import, file type, verb) work on the struct
-// passed in; on true the struct holds the confirmed values and the caller stores them
-// (appending/editing and posting rows itself); on false the struct is left unchanged.
+// Value dialogs (project, shortcut, command, smart import, file type, verb, registry value, data
+// source) work on the struct passed in; on true the struct holds the confirmed values and the
+// caller stores them (appending/editing and posting rows itself); on false the struct is left
+// unchanged.
 
 // The project parameters the project dialog shows. Load them from the parameters (Uninstall
 // defaults to true, IsPatch to false, iconTarget/iconIndex to -1 when absent), call
@@ -144,13 +148,19 @@ public:
     // Smart import dialog (caption "智能导入"). OK refuses an empty directory.
     virtual bool smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) = 0;
 
-    // File type and verb dialogs. Where none exists, has...() is false: the menu entries that
-    // would open it are disabled, so that no command silently does nothing, and edit...()
-    // reports Cancel.
-    virtual bool hasFileTypeEditor() const = 0;
+    // File type dialog (caption "文件类型"). Values come back trimmed; OK refuses an empty
+    // extension (InputFileExt) and a type without an icon file (SelectIcon).
     virtual bool editFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values) = 0;
-    virtual bool hasVerbEditor() const = 0;
+    // Verb dialog (caption "文件操作"); the program picker offers the package's .exe files.
+    // Texts come back trimmed; OK refuses an empty verb and an empty display text.
     virtual bool editVerb(QWidget* parent, TSetupData& data, TVerbProperties& values) = 0;
+    // Registry value dialog (caption "<name> 属性"): name, type code 0 .. 7 and the value text
+    // in the form of its type. The name comes back trimmed; OK refuses a blank one
+    // (BlankNameError).
+    virtual bool editRegistryValue(QWidget* parent, TSetupData& data, TRegValue& value) = 0;
+    // Data source chooser (caption "导入数据源"): this machine's data sources, the user's before
+    // the machine's; OK needs one chosen. On true `source` is the chosen entry.
+    virtual bool chooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source) = 0;
 
     // The editors used where none is installed: every call reports Cancel, none opens a dialog.
     static NodeEditors& none();
