@@ -2,9 +2,11 @@
 // undone and redone, with every table compared byte for byte through the snapshot writer; and
 // files dropped from a file manager.
 #include "project/folderrules.h"
+#include "project/registryrules.h"
 #include "project/tablesnapshot.h"
 #include "tree/filenodes.h"
 #include "tree/foldernodes.h"
+#include "tree/registrynodes.h"
 #include "treefixture.h"
 
 #include <QApplication>
@@ -37,7 +39,7 @@ void writeFile(const QString& path) {
 // A project with folders bin (two files, a shortcut on the desktop to one of them) and doc.
 struct Fixture : TreeFixture {
     QTemporaryDir tmp;
-    int bin = 0, doc = 0, exe = 0, txt = 0;
+    int bin = 0, doc = 0, exe = 0, txt = 0, key = 0;
 
     Fixture() {
         writeFile(tmp.filePath("src/a.exe"));
@@ -56,6 +58,7 @@ struct Fixture : TreeFixture {
                   .front()
                   .asInteger(TableField::Id);
         rules.addShortcut(kDesktop, "App", exe, exe, 0, QString(), QString());
+        key = TRegistryRules(d).findOrAddKeyPath(1, "HKEY_CURRENT_USER", "Software\\Vexor");
         view->rebuildTree();
         d.SetModified(false);
     }
@@ -79,6 +82,7 @@ enum Step {
     PropertiesOk,
     SmartImport,
     DropFromFileManager,
+    AddRegistryKey,
 };
 
 } // namespace
@@ -140,6 +144,9 @@ class TstUndo : public QObject {
             };
             QVERIFY(TreeFixture::trigger(f.treeNode<TsoFolder>(f.doc), "miSmartImport"));
             break;
+        case AddRegistryKey:
+            QVERIFY(TreeFixture::trigger(f.treeNode<TsoRegistryKey>(f.key), "miAddRegKey"));
+            break;
         case DropFromFileManager:
             QVERIFY(f.view->DropFiles(&f.tree, f.treeNode<TsoFolder>(f.doc),
                                       {f.tmp.filePath("src"), f.tmp.filePath("src/a.exe")}));
@@ -164,6 +171,7 @@ private slots:
         QTest::newRow("smart import") << SmartImport << QString::fromUtf8("添加智能导入 doc");
         QTest::newRow("files dropped")
             << DropFromFileManager << QString::fromUtf8("拖入文件到文件夹 doc");
+        QTest::newRow("registry key") << AddRegistryKey << QString::fromUtf8("增加项 Vexor");
     }
 
     void stepGoesBackAndForth() {
