@@ -38,6 +38,7 @@ set(vexor_tree_sources
     tree/projectnodes.cpp tree/projectnodes.h
     tree/projecttree.cpp tree/projecttree.h
     tree/projecttreeimages.cpp
+    tree/runtimenodes.cpp tree/runtimenodes.h
     tree/setupobject.cpp tree/setupobject.h
     tree/stepcaption.cpp tree/stepcaption.h
     tree/treeimporter.cpp tree/treeimporter.h)
@@ -52,10 +53,14 @@ set(vexor_editors_sources
     editors/editordialogs.cpp editors/editordialogs.h
     editors/editorimages.cpp editors/editorimages.h
     editors/editors.cpp editors/editors.h
+    editors/fmbdealias.cpp editors/fmbdealias.h
+    editors/fmbdealiasimport.cpp editors/fmbdealiasimport.h
+    editors/fmbdeproperty.cpp editors/fmbdeproperty.h
     editors/fmcommand.cpp editors/fmcommand.h
     editors/fmfile.cpp editors/fmfile.h
     editors/fmfolder.cpp editors/fmfolder.h
     editors/fmiconpicker.cpp editors/fmiconpicker.h
+    editors/fmmdacproperty.cpp editors/fmmdacproperty.h
     editors/fmpackage.cpp editors/fmpackage.h
     editors/fmproject.cpp editors/fmproject.h
     editors/fmshortcut.cpp editors/fmshortcut.h

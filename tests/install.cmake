@@ -6,6 +6,8 @@ vexor_add_test(NAME tst_installplan SOURCES tst_installplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
 vexor_add_test(NAME tst_commandplan SOURCES tst_commandplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_runtimeplan SOURCES tst_runtimeplan.cpp
+    LIBS vexor_setupinstall Qt6::Core)
 
 # End to end: the example built by vexor-build, installed and uninstalled silently under wine.
 vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp readertestutil.h

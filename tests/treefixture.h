@@ -47,6 +47,9 @@ public:
     // Without an answer the file type / verb dialog counts as missing (entries disabled).
     ValueAnswer<TFileTypeProperties> fileType;
     ValueAnswer<TVerbProperties> verb;
+    // Runtime dialogs: the answer gets the texts to change ("params", "subParams").
+    std::function<bool(QString& params, QString& subParams)> bdeRuntime;
+    std::function<bool(QString& params)> mdacRuntime;
 
     QStringList calls;
 
@@ -83,6 +86,14 @@ public:
     bool smartImport(QWidget*, TSetupData&, TSmartImportOptions& options) override {
         calls << "import:";
         return answerValues(options, import);
+    }
+    bool editBdeRuntime(QWidget*, TSetupData&, QString& params, QString& subParams) override {
+        calls << "bde:" + params + "|" + subParams;
+        return bdeRuntime && bdeRuntime(params, subParams);
+    }
+    bool editMdacRuntime(QWidget*, TSetupData&, QString& params) override {
+        calls << "mdac:" + params;
+        return mdacRuntime && mdacRuntime(params);
     }
     bool hasFileTypeEditor() const override { return bool(fileType); }
     bool editFileType(QWidget*, TSetupData&, TFileTypeProperties& values) override {

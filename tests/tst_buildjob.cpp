@@ -282,15 +282,13 @@ private slots:
     void unsupportedGroupsFailTheBuild_data() {
         QTest::addColumn<QStringList>("tables");
         QTest::addColumn<QStringList>("groups");
-        QTest::newRow("runtimes") << QStringList{"cdRunTimes"} << QStringList{"运行库"};
         QTest::newRow("SQL Server databases")
             << QStringList{"cdSQLDB"} << QStringList{"MSSQL数据库"};
         QTest::newRow("COM+ applications") << QStringList{"cdMTSApp"} << QStringList{"COM+组件"};
         QTest::newRow("COM+ components only")
             << QStringList{"cdMTSComponent"} << QStringList{"COM+组件"};
-        QTest::newRow("all three")
-            << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB", "cdRunTimes"}
-            << QStringList{"运行库", "MSSQL数据库", "COM+组件"};
+        QTest::newRow("both") << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB"}
+                              << QStringList{"MSSQL数据库", "COM+组件"};
     }
     void unsupportedGroupsFailTheBuild() {
         QFETCH(QStringList, tables);
@@ -298,8 +296,7 @@ private slots:
         TdmMain dm;
         sampleProject(dm);
         for (const QString& name : tables) {
-            TMemTable* table = name == "cdRunTimes" ? &dm.cdRunTimes
-                               : name == "cdSQLDB"  ? &dm.cdSQLDB
+            TMemTable* table = name == "cdSQLDB"    ? &dm.cdSQLDB
                                : name == "cdMTSApp" ? &dm.cdMTSApp
                                                     : &dm.cdMTSComponent;
             set(*table, {{TableField::Id, 90 + table->rowCount()}});

@@ -24,6 +24,9 @@ struct TBuildParams {
     // Threads that compress the container; 0: one per processor core. The setup comes out the
     // same byte for byte whatever the number.
     int compressionThreads = 0;
+    // The Wine prefix that stands for the building machine (runtimes are collected from it);
+    // empty: $WINEPREFIX, else ~/.wine.
+    QString winePrefix;
 };
 
 struct TBuildResult {

@@ -1,6 +1,8 @@
 #include "editordialogs.h"
 
 #include "editors.h"
+#include "fmbdeproperty.h"
+#include "fmmdacproperty.h"
 
 bool EditorDialogs::editPackage(QWidget* parent, TSetupData& data, const QString& caption) {
     return Editors::EditPackage(parent, data, caption);
@@ -30,4 +32,13 @@ bool EditorDialogs::editCommand(QWidget* parent, TSetupData& data, TCommandPrope
 
 bool EditorDialogs::smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) {
     return Editors::SmartImport(parent, data, options);
+}
+
+bool EditorDialogs::editBdeRuntime(QWidget* parent, TSetupData& data, QString& params,
+                                   QString& subParams) {
+    return TfmBDEProperty::EditRuntime(parent, data, params, subParams);
+}
+
+bool EditorDialogs::editMdacRuntime(QWidget* parent, TSetupData& data, QString& params) {
+    return TfmMDACProperty::EditRuntime(parent, data, params);
 }

@@ -16,6 +16,9 @@ public:
     bool editShortCut(QWidget* parent, TSetupData& data, TShortcutProperties& values) override;
     bool editCommand(QWidget* parent, TSetupData& data, TCommandProperties& values) override;
     bool smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) override;
+    bool editBdeRuntime(QWidget* parent, TSetupData& data, QString& params,
+                        QString& subParams) override;
+    bool editMdacRuntime(QWidget* parent, TSetupData& data, QString& params) override;
     bool hasFileTypeEditor() const override { return false; }
     bool editFileType(QWidget*, TSetupData&, TFileTypeProperties&) override { return false; }
     bool hasVerbEditor() const override { return false; }

@@ -5,9 +5,10 @@
 #include "setupobject.h"
 
 // The group headings of a package besides the files, commands and file types headings:
-// registry, ODBC, runtimes, SQL Server databases and COM+. Each stands for one heading flag of
-// its package (Id = the package id) and shows the heading's caption and image. What hangs below
-// a heading (keys, runtimes, databases, applications) belongs to that family's own node classes.
+// registry, ODBC, SQL Server databases and COM+ (runtimes: runtimenodes.h). Each stands for one
+// heading flag of its package (Id = the package id) and shows the heading's caption and image. What
+// hangs below a heading (keys, runtimes, databases, applications) belongs to that family's own node
+// classes.
 class TsoRegistrys : public TSoGroup {
     VEXOR_SETUP_OBJECT(TsoRegistrys, TSoGroup, SoType::None)
     explicit TsoRegistrys(TSetupData& data, const QString& text = {});
@@ -24,16 +25,6 @@ class TsoODBC : public TSoGroup {
     void Attach(QTreeWidgetItem* node) override;
     // Deletes the two data source roots with everything below them, clears the ODBC flag and
     // removes the heading.
-    static void DeleteItem(TSetupData& data, int packageId);
-};
-
-class TsoRunTimes : public TSoGroup {
-    VEXOR_SETUP_OBJECT(TsoRunTimes, TSoGroup, SoType::None)
-    explicit TsoRunTimes(TSetupData& data, const QString& text = {});
-    int HeadingKind() const override { return 6; }
-    QString GetCaption() override;
-    void Attach(QTreeWidgetItem* node) override;
-    // Deletes the package's runtimes, clears the RunTimes flag and removes the heading.
     static void DeleteItem(TSetupData& data, int packageId);
 };
 

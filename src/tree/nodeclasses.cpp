@@ -7,6 +7,7 @@
 #include "groupheadings.h"
 #include "optionalnodes.h"
 #include "projectnodes.h"
+#include "runtimenodes.h"
 #include "setupobject.h"
 
 const TSoClass* TSoClass::ofObjectType(int objectType) {
@@ -23,6 +24,8 @@ const TSoClass* TSoClass::ofObjectType(int objectType) {
         return &TsoCommand::StaticClass();
     case SoType::FileType:
         return &TsoFileType::StaticClass();
+    case SoType::RunTime:
+        return &TsoRunTime::StaticClass();
     default:
         return nullptr;
     }
@@ -40,10 +43,11 @@ const TSoClass* TsoPackage::HeadingClass(int tag) {
         return &TsoFileTypes::StaticClass();
     case hODBC:
         return &TsoODBC::StaticClass();
-    // Runtimes, SQL Server databases and COM+ applications have no node classes yet: their
-    // headings (TsoRunTimes, TsoMSDatabases, TsoMTS) would offer nothing but an empty menu, so
-    // they are not shown and cannot be added. The package flags and rows are kept as they are.
     case hRunTimes:
+        return &TsoRunTimes::StaticClass();
+    // SQL Server databases and COM+ applications have no node classes yet: their headings
+    // (TsoMSDatabases, TsoMTS) would offer nothing but an empty menu, so they are not shown and
+    // cannot be added. The package flags and rows are kept as they are.
     case hMSDatabases:
     case hMTS:
     default:
