@@ -314,6 +314,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
     }
 
+    // Runtimes are built now: MDAC with its defaults needs nothing of the machine; a BDE
+    // runtime on a machine without the BDE fails with BDENotFound inside the build-failed
+    // message.
+    void runtimes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("MDAC") << 2 << "";
+        QTest::newRow("BDE without a BDE")
+            << 1 << kFailed + QString::fromUtf8("在此机器上找不到BDE，无法打包BDE");
+    }
+    void runtimes() {
+        QFETCH(int, kind);
+        QFETCH(QString, error);
+        TdmMain dm;
+        sampleProject(dm);
+        set(dm.cdRunTimes, {{TableField::Id, 95},
+                            {TableField::PackageId, 1},
+                            {TableField::Type, kind},
+                            {TableField::Params, kind == 2 ? "AlwaysInstall=N\r\nMinVersion=2.6"
+                                                             "\r\nTYPE=Download"
+                                                           : "TYPE=Small"}});
+        TBuildParams params;
+        params.outputPath = m_dir.filePath(QStringLiteral("runtimes/%1/Setup.exe").arg(kind));
+        params.compileComponent = fakeComponent();
+        TBuildJob job(dm.SetupData(), params);
+        job.setWinePrefix(m_dir.filePath("empty-prefix")); // no hives: no BDE
+        const TBuildResult r = job.run();
+        QCOMPARE(r.errorMessage, error);
+        QCOMPARE(r.success, error.isEmpty());
+        if (r.success)
+            QVERIFY(readOutput(params.outputPath)
+                        .container.contains("OBJECT_TYPE=MDAC\r\nPACKAGE_ID=1\r\nID="
+                                            "95\r\nAUTODETECT=True\r\nVERSION=2.6\r\n"
+                                            "INCLUDEFILE=False\r\n"));
+    }
+
     // Text that the ANSI code page (936 here) cannot hold would reach the setup as "?": the
     // build fails naming the object and the line of its record instead.
     void textOutsideTheCodePageFailsTheBuild_data() {

@@ -145,6 +145,8 @@ private slots:
                                     << "文件类型" << 0;
         QTest::newRow("ODBC") << 5 << "ODBC"
                               << "ODBC" << 2;
+        QTest::newRow("runtimes") << 6 << "RunTimes"
+                                  << "运行库" << 0;
     }
     void addHeadings() {
         QFETCH(int, tag);

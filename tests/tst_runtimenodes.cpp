@@ -147,6 +147,29 @@ private slots:
         QCOMPARE(f.editors.calls.size(), 4);
     }
 
+    // A menu command is one undo step: undo takes the runtime (and its parameters) back out,
+    // redo brings it back; the dialog's change is a step of its own.
+    void undoAndRedo() {
+        Fixture f;
+        f.select(f.heading());
+        QVERIFY(Fixture::trigger(f.heading(), "miBDE"));
+        QCOMPARE(TreeFixture::rows(f.d.RunTimes()), 1);
+        const int id = TSetupObject::objectOf(f.list.topLevelItem(1))->Id();
+        f.editors.bdeRuntime = [](QString& params, QString&) {
+            params = "TYPE=Full";
+            return true;
+        };
+        QVERIFY(Fixture::trigger(f.listItem<TsoRunTime>(id), "miProperty"));
+        QCOMPARE(f.params(id), QStringLiteral("TYPE=Full"));
+        f.d.Undo();
+        QCOMPARE(f.params(id), QStringLiteral("TYPE=Small"));
+        f.d.Undo();
+        QCOMPARE(TreeFixture::rows(f.d.RunTimes()), 0);
+        f.d.Redo();
+        QCOMPARE(f.params(id), QStringLiteral("TYPE=Small"));
+        QVERIFY(f.errors.isEmpty());
+    }
+
     // Deleting the heading removes the package's runtimes (not another package's), the node
     // and the package's RunTimes flag.
     void deleteHeading() {

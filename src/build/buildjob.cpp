@@ -177,7 +177,7 @@ TBuildResult TBuildJob::run() {
         records.WriteShortcuts();
         TRegistryRecords(m_data, *container, report).WriteRegistry();
         TRuntimeRecords(m_data, *container, records, report,
-                        {m_params.winePrefix, m_data.Settings().programFolder()})
+                        {m_winePrefix, m_data.Settings().programFolder()})
             .WriteRuntimes();
         TFileTypeRecords(m_data, *container, records.Paths(), report).WriteFileTypes();
         commands.WriteOtherCommands();

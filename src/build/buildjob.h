@@ -24,9 +24,6 @@ struct TBuildParams {
     // Threads that compress the container; 0: one per processor core. The setup comes out the
     // same byte for byte whatever the number.
     int compressionThreads = 0;
-    // The Wine prefix that stands for the building machine (runtimes are collected from it);
-    // empty: $WINEPREFIX, else ~/.wine.
-    QString winePrefix;
 };
 
 struct TBuildResult {
@@ -54,6 +51,9 @@ public:
     // cancelRequested() until the next run() starts.
     void cancel() { m_cancel.store(true); }
     bool cancelRequested() const { return m_cancel.load(); }
+    // The Wine prefix that stands for the building machine, which runtimes are collected from
+    // (docs/runtimes.md); empty (the default): $WINEPREFIX, else ~/.wine.
+    void setWinePrefix(const QString& prefix) { m_winePrefix = prefix; }
 
 signals:
     // Status text and the number of objects reported before this one.
@@ -68,6 +68,7 @@ private:
 
     TSetupData& m_data;
     TBuildParams m_params;
+    QString m_winePrefix;
     std::atomic<bool> m_cancel{false};
     int m_step = 0;
 };

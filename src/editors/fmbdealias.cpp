@@ -49,6 +49,7 @@ TfmBDEAlias::TfmBDEAlias(TSetupData& data, const TBdeConfig& bde, QWidget* paren
     grid->addWidget(m_uninstall, 2, 1, 1, 2);
     grid->addWidget(paramsLabel, 3, 0, Qt::AlignTop);
     grid->addWidget(m_params, 3, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
     connect(defaults, &QPushButton::clicked, this, &TfmBDEAlias::FillDefaults);
     finishCreate();
 }
