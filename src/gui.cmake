@@ -42,6 +42,7 @@ set(vexor_tree_sources
     tree/projecttreeimages.cpp
     tree/registrynodes.cpp tree/registrynodes.h
     tree/registrytreesync.cpp tree/registrytreesync.h
+    tree/runtimenodes.cpp tree/runtimenodes.h
     tree/setupobject.cpp tree/setupobject.h
     tree/stepcaption.cpp tree/stepcaption.h
     tree/treeimporter.cpp tree/treeimporter.h)
@@ -56,6 +57,9 @@ set(vexor_editors_sources
     editors/editordialogs.cpp editors/editordialogs.h
     editors/editorimages.cpp editors/editorimages.h
     editors/editors.cpp editors/editors.h
+    editors/fmbdealias.cpp editors/fmbdealias.h
+    editors/fmbdealiasimport.cpp editors/fmbdealiasimport.h
+    editors/fmbdeproperty.cpp editors/fmbdeproperty.h
     editors/fmcommand.cpp editors/fmcommand.h
     editors/fmfile.cpp editors/fmfile.h
     editors/fmfiletype.cpp editors/fmfiletype.h
@@ -63,6 +67,7 @@ set(vexor_editors_sources
     editors/fmfolder.cpp editors/fmfolder.h
     editors/fmiconpicker.cpp editors/fmiconpicker.h
     editors/fmimportdatasource.cpp editors/fmimportdatasource.h
+    editors/fmmdacproperty.cpp editors/fmmdacproperty.h
     editors/fmpackage.cpp editors/fmpackage.h
     editors/fmproject.cpp editors/fmproject.h
     editors/fmregistryvalue.cpp editors/fmregistryvalue.h

@@ -6,3 +6,6 @@ vexor_add_test(NAME tst_commandrecords SOURCES tst_commandrecords.cpp recordsfix
 # A whole build read back by the setup runtime's container reader.
 vexor_add_test(NAME tst_recordgroups SOURCES tst_recordgroups.cpp recordsfixture.h
     buildtestutil.h buildprojectfixture.h testpe.h LIBS vexor_setupreader vexor_build)
+# Runtimes: SQL Server client, BDE and MDAC from a prefix written by the test.
+vexor_add_test(NAME tst_runtimerecords SOURCES tst_runtimerecords.cpp recordsfixture.h
+    runtimefixture.h buildtestutil.h buildprojectfixture.h LIBS vexor_build)

@@ -3,3 +3,6 @@ vexor_add_test(NAME tst_filepicker SOURCES tst_filepicker.cpp LIBS vexor_editors
 vexor_add_test(NAME tst_editordialogs SOURCES tst_editordialogs.cpp LIBS vexor_editors)
 vexor_add_test(NAME tst_smartimport SOURCES tst_smartimport.cpp LIBS vexor_editors)
 vexor_add_test(NAME tst_bytelimit SOURCES tst_bytelimit.cpp LIBS vexor_editors)
+# BDE and MDAC dialogs over a prefix written by the test.
+vexor_add_test(NAME tst_runtimedialogs SOURCES tst_runtimedialogs.cpp runtimefixture.h
+    LIBS vexor_editors)

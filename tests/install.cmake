@@ -6,6 +6,8 @@ vexor_add_test(NAME tst_installplan SOURCES tst_installplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
 vexor_add_test(NAME tst_commandplan SOURCES tst_commandplan.cpp
     LIBS vexor_setupinstall Qt6::Core)
+vexor_add_test(NAME tst_runtimeplan SOURCES tst_runtimeplan.cpp
+    LIBS vexor_setupinstall Qt6::Core)
 
 # End to end: the example built by vexor-build, installed and uninstalled silently under wine.
 vexor_add_test(NAME tst_setupinstall SOURCES tst_setupinstall.cpp readertestutil.h
@@ -94,3 +96,12 @@ target_compile_definitions(tst_setuppages PRIVATE
 add_dependencies(tst_setuppages vexor-build vexorsetup-default vexorsetup_runtime
     vexor_pagedriver make_suite)
 set_tests_properties(tst_setuppages PROPERTIES TIMEOUT 600)
+
+# Runtimes under wine: the SQL Server client's files, MDAC by the version rule, a BDE alias
+# without a BDE.
+vexor_add_test(NAME tst_runtimeinstall SOURCES tst_runtimeinstall.cpp installfixture.h
+    runtimefixture.h LIBS vexor_platform vexor_project Qt6::Core)
+target_compile_definitions(tst_runtimeinstall PRIVATE VEXOR_WINHELPERS_DIR="${winhelpers_dir}")
+add_dependencies(tst_runtimeinstall vexor-build vexorsetup-default vexorsetup_runtime
+    vexor_test_winhelpers)
+set_tests_properties(tst_runtimeinstall PROPERTIES TIMEOUT 600)

@@ -12,3 +12,5 @@ vexor_add_test(NAME tst_filerules SOURCES tst_filerules.cpp rulesfixture.h LIBS 
 vexor_add_test(NAME tst_folderrules SOURCES tst_folderrules.cpp LIBS vexor_project)
 # The undo history and the recovery copies, on the tables alone.
 vexor_add_test(NAME tst_undostack SOURCES tst_undostack.cpp LIBS vexor_project)
+# Runtimes of a package: rules, parameter texts and the BDE alias table's text.
+vexor_add_test(NAME tst_runtimerules SOURCES tst_runtimerules.cpp rulesfixture.h LIBS vexor_project)

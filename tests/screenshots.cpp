@@ -14,9 +14,14 @@
 #include "shell/messages.h"
 
 #include "editors/editors.h"
+#include "editors/fmbdealias.h"
+#include "editors/fmbdealiasimport.h"
+#include "editors/fmbdeproperty.h"
+#include "editors/fmmdacproperty.h"
 #include "project/memtable.h"
 #include "project/namedlists.h"
 #include "project/newprojectanswers.h"
+#include "project/runtimeparams.h"
 #include "project/setupdata.h"
 #include "tree/projecttree.h"
 #include "tree/registrynodes.h"
@@ -122,6 +127,32 @@ void selectNode(TfmMain& window, const QString& text) {
     window.ProjectTree()->SelectNode(found.first());
 }
 
+// The BDE and MDAC dialogs, with a few aliases typed by hand (the machine's BDE configuration,
+// if any, fills the driver and alias lists).
+void shootRuntimeDialogs(TfmMain& window, TSetupData& data) {
+    TfmBDEProperty bde(data, &window);
+    bde.SetParamsText(QStringLiteral("TYPE=Small"));
+    bde.SetAliasText(BdeAliases::toText(
+        {{QStringLiteral("Sales"), QStringLiteral("PARADOX"), QStringLiteral("PATH=C:\\Sales"),
+          true},
+         {QStringLiteral("Ledger"), QStringLiteral("INTRBASE"), QString(), false}}));
+    shoot(&bde, QStringLiteral("TfmBDEProperty"));
+    bde.hide();
+    TfmBDEAlias alias(data, bde.BdeConfig(), &window);
+    alias.SetAliasName(QStringLiteral("Sales"));
+    alias.SetParamsText(QStringLiteral("PATH=C:\\Sales\r\nLANGDRIVER=ascii"));
+    alias.SetUninstall(true);
+    shoot(&alias, QStringLiteral("TfmBDEAlias"));
+    alias.hide();
+    TfmBDEAliasImport chooser(data, bde.BdeConfig(), &window);
+    shoot(&chooser, QStringLiteral("TfmBDEAliasImport"));
+    chooser.hide();
+    TfmMDACProperty mdac(data, &window);
+    mdac.SetParamsText(RuntimeParams::defaults(RuntimeKind::MDAC));
+    shoot(&mdac, QStringLiteral("TfmMDACProperty"));
+    mdac.hide();
+}
+
 void shootEditors(TfmMain& window, TSetupData& data) {
     Editors::SetDialogResponder([](QDialog& dialog) {
         shoot(&dialog, QString::fromLatin1(dialog.metaObject()->className()));
@@ -192,6 +223,7 @@ void shootEditors(TfmMain& window, TSetupData& data) {
     Editors::ChooseDataSource(&window, data, source);
     data.Settings().setWinePrefix(prefix);
     Editors::SetDialogResponder({});
+    shootRuntimeDialogs(window, data);
 }
 
 // A Wine prefix with data sources of the user and of the machine, for the chooser.

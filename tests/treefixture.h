@@ -48,6 +48,9 @@ public:
     ValueAnswer<TVerbProperties> verb;
     ValueAnswer<TRegValue> registryValue;
     ValueAnswer<TOdbcDataSource> dataSource;
+    // Runtime dialogs: the answer gets the texts to change ("params", "subParams").
+    std::function<bool(QString& params, QString& subParams)> bdeRuntime;
+    std::function<bool(QString& params)> mdacRuntime;
 
     QStringList calls;
 
@@ -84,6 +87,14 @@ public:
     bool smartImport(QWidget*, TSetupData&, TSmartImportOptions& options) override {
         calls << "import:";
         return answerValues(options, import);
+    }
+    bool editBdeRuntime(QWidget*, TSetupData&, QString& params, QString& subParams) override {
+        calls << "bde:" + params + "|" + subParams;
+        return bdeRuntime && bdeRuntime(params, subParams);
+    }
+    bool editMdacRuntime(QWidget*, TSetupData&, QString& params) override {
+        calls << "mdac:" + params;
+        return mdacRuntime && mdacRuntime(params);
     }
     bool editFileType(QWidget*, TSetupData&, TFileTypeProperties& values) override {
         calls << "fileType:";

@@ -282,15 +282,13 @@ private slots:
     void unsupportedGroupsFailTheBuild_data() {
         QTest::addColumn<QStringList>("tables");
         QTest::addColumn<QStringList>("groups");
-        QTest::newRow("runtimes") << QStringList{"cdRunTimes"} << QStringList{"运行库"};
         QTest::newRow("SQL Server databases")
             << QStringList{"cdSQLDB"} << QStringList{"MSSQL数据库"};
         QTest::newRow("COM+ applications") << QStringList{"cdMTSApp"} << QStringList{"COM+组件"};
         QTest::newRow("COM+ components only")
             << QStringList{"cdMTSComponent"} << QStringList{"COM+组件"};
-        QTest::newRow("all three")
-            << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB", "cdRunTimes"}
-            << QStringList{"运行库", "MSSQL数据库", "COM+组件"};
+        QTest::newRow("both") << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB"}
+                              << QStringList{"MSSQL数据库", "COM+组件"};
     }
     void unsupportedGroupsFailTheBuild() {
         QFETCH(QStringList, tables);
@@ -298,8 +296,7 @@ private slots:
         TdmMain dm;
         sampleProject(dm);
         for (const QString& name : tables) {
-            TMemTable* table = name == "cdRunTimes" ? &dm.cdRunTimes
-                               : name == "cdSQLDB"  ? &dm.cdSQLDB
+            TMemTable* table = name == "cdSQLDB"    ? &dm.cdSQLDB
                                : name == "cdMTSApp" ? &dm.cdMTSApp
                                                     : &dm.cdMTSComponent;
             set(*table, {{TableField::Id, 90 + table->rowCount()}});
@@ -315,6 +312,42 @@ private slots:
         QCOMPARE(r.errorMessage, kFailed + lines.join("\r\n"));
         QCOMPARE(r.setupFile, QStringLiteral("old"));
         QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // Runtimes are built now: MDAC with its defaults needs nothing of the machine; a BDE
+    // runtime on a machine without the BDE fails with BDENotFound inside the build-failed
+    // message.
+    void runtimes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("MDAC") << 2 << "";
+        QTest::newRow("BDE without a BDE")
+            << 1 << kFailed + QString::fromUtf8("在此机器上找不到BDE，无法打包BDE");
+    }
+    void runtimes() {
+        QFETCH(int, kind);
+        QFETCH(QString, error);
+        TdmMain dm;
+        sampleProject(dm);
+        set(dm.cdRunTimes, {{TableField::Id, 95},
+                            {TableField::PackageId, 1},
+                            {TableField::Type, kind},
+                            {TableField::Params, kind == 2 ? "AlwaysInstall=N\r\nMinVersion=2.6"
+                                                             "\r\nTYPE=Download"
+                                                           : "TYPE=Small"}});
+        TBuildParams params;
+        params.outputPath = m_dir.filePath(QStringLiteral("runtimes/%1/Setup.exe").arg(kind));
+        params.compileComponent = fakeComponent();
+        TBuildJob job(dm.SetupData(), params);
+        job.setWinePrefix(m_dir.filePath("empty-prefix")); // no hives: no BDE
+        const TBuildResult r = job.run();
+        QCOMPARE(r.errorMessage, error);
+        QCOMPARE(r.success, error.isEmpty());
+        if (r.success)
+            QVERIFY(readOutput(params.outputPath)
+                        .container.contains("OBJECT_TYPE=MDAC\r\nPACKAGE_ID=1\r\nID="
+                                            "95\r\nAUTODETECT=True\r\nVERSION=2.6\r\n"
+                                            "INCLUDEFILE=False\r\n"));
     }
 
     // Text that the ANSI code page (936 here) cannot hold would reach the setup as "?": the

@@ -325,10 +325,8 @@ private slots:
         QTest::newRow("registry") << int(TRecordKind::Registry) << QByteArray("4") << "";
         QTest::newRow("command") << int(TRecordKind::Command) << QByteArray("5") << "";
         QTest::newRow("script") << int(TRecordKind::Script) << QByteArray() << "";
-        QTest::newRow("bde alias")
-            << int(TRecordKind::BdeAlias) << QByteArray("6") << "runtime (BDEALIAS, ID 6)";
-        QTest::newRow("mdac") << int(TRecordKind::Mdac) << QByteArray("7")
-                              << "runtime (MDAC, ID 7)";
+        QTest::newRow("bde alias") << int(TRecordKind::BdeAlias) << QByteArray("6") << "";
+        QTest::newRow("mdac") << int(TRecordKind::Mdac) << QByteArray("7") << "";
         QTest::newRow("database") << int(TRecordKind::Database) << QByteArray("8")
                                   << "SQL Server database (MSDB, ID 8)";
         QTest::newRow("com+ application")

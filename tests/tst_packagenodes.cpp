@@ -98,7 +98,7 @@ private slots:
         QVERIFY(TSetupObject::objectOf(f.optionalsNode())->Is<TsoOptionals>());
 
         // The default package, expanded, with its headings (all its flags are set; the headings
-        // of runtimes, SQL Server databases and COM+ have no node classes yet and are hidden)
+        // of SQL Server databases and COM+ have no node classes yet and are hidden)
         // and, under the files heading, the three folders.
         QCOMPARE(project->childCount(), 1);
         QTreeWidgetItem* package = project->child(0);
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
                  int(CommonImages::FolderSelected));
         QCOMPARE(f.childTexts(package),
-                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC"}));
+                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC", "运行库"}));
         QList<int> kinds, images, options;
         for (int i = 0; i < package->childCount(); ++i) {
             auto* heading = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(i)));
@@ -118,9 +118,9 @@ private slots:
             images << package->child(i)->data(0, SoRole::ImageIndex).toInt();
             options << heading->Options();
         }
-        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5}));
-        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8}));
-        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4}));
+        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9}));
+        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4}));
         QCOMPARE(package->child(0)->childCount(), 3);
         QCOMPARE(TSetupObject::objectOf(package->child(0)->child(0))->Class().objectType,
                  int(SoType::Folder));
@@ -145,6 +145,8 @@ private slots:
                                     << "文件类型" << 0;
         QTest::newRow("ODBC") << 5 << "ODBC"
                               << "ODBC" << 2;
+        QTest::newRow("runtimes") << 6 << "RunTimes"
+                                  << "运行库" << 0;
     }
     void addHeadings() {
         QFETCH(int, tag);
@@ -213,15 +215,13 @@ private slots:
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", 1), 4);
     }
 
-    // Runtimes, SQL Server databases and COM+ applications have no node classes yet: their
+    // SQL Server databases and COM+ applications have no node classes yet: their
     // headings are not shown (they would only have empty menus) and cannot be added, while the
     // package's flag and rows stay as they are.
     void headingsWithoutNodeClassesAreHidden_data() {
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QString>("table");
-        QTest::newRow("runtimes") << 6 << "RunTimes"
-                                  << "RunTimes";
         QTest::newRow("SQL Server databases") << 7 << "MSDatabases"
                                               << "SQLDBs";
         QTest::newRow("COM+ applications") << 8 << "MTS"
@@ -234,9 +234,7 @@ private slots:
         Fixture f;
         TSetupData& d = f.data();
         const int id = f.newPackage("P", nullptr)->Id();
-        TMemTable* rows = table == "RunTimes" ? d.RunTimes()
-                          : table == "SQLDBs" ? d.SQLDBs()
-                                              : d.MTSApplications();
+        TMemTable* rows = table == "SQLDBs" ? d.SQLDBs() : d.MTSApplications();
         const int row = f.append(rows, {{TableField::PackageId, id}});
         QVERIFY(d.Packages()->locate(TableField::Id, id));
         d.Packages()->edit();

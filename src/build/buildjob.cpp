@@ -11,6 +11,7 @@
 #include "project/volumesizetext.h"
 #include "recordwriter.h"
 #include "registryrecords.h"
+#include "runtimerecords.h"
 #include "setupicons.h"
 #include "splitfilestream.h"
 #include "unsupportedgroups.h"
@@ -166,15 +167,18 @@ TBuildResult TBuildJob::run() {
         records.WriteSummary();
         records.WriteAuxText();
 
-        // The object groups in container order. Runtimes (after the registry keys), databases
-        // and COM+ applications (after the file types) join this list as their writers arrive;
-        // until then a project with such rows was refused above.
+        // The object groups in container order. Databases and COM+ applications (after the
+        // file types) join this list as their writers arrive; until then a project with such
+        // rows was refused above.
         TCommandRecords commands(m_data, records, *container, report);
         commands.WriteCommandsBeforeInstall();
         records.WriteFolders();
         records.WriteFiles();
         records.WriteShortcuts();
         TRegistryRecords(m_data, *container, report).WriteRegistry();
+        TRuntimeRecords(m_data, *container, records, report,
+                        {m_winePrefix, m_data.Settings().programFolder()})
+            .WriteRuntimes();
         TFileTypeRecords(m_data, *container, records.Paths(), report).WriteFileTypes();
         commands.WriteOtherCommands();
 

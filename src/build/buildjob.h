@@ -51,6 +51,9 @@ public:
     // cancelRequested() until the next run() starts.
     void cancel() { m_cancel.store(true); }
     bool cancelRequested() const { return m_cancel.load(); }
+    // The Wine prefix that stands for the building machine, which runtimes are collected from
+    // (docs/runtimes.md); empty (the default): $WINEPREFIX, else ~/.wine.
+    void setWinePrefix(const QString& prefix) { m_winePrefix = prefix; }
 
 signals:
     // Status text and the number of objects reported before this one.
@@ -65,6 +68,7 @@ private:
 
     TSetupData& m_data;
     TBuildParams m_params;
+    QString m_winePrefix;
     std::atomic<bool> m_cancel{false};
     int m_step = 0;
 };

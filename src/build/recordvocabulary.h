@@ -60,6 +60,13 @@ inline constexpr char Name[] = "NAME";
 inline constexpr char Language[] = "LANGUAGE";
 inline constexpr char Default[] = "DEFAULT";
 inline constexpr char Customizable[] = "CUSTOMIZABLE";
+// BDEALIAS (and PARAMS, UNINSTALL as above)
+inline constexpr char AliasName[] = "ALIAS_NAME";
+inline constexpr char DriveName[] = "DRIVE_NAME";
+// MDAC
+inline constexpr char AutoDetect[] = "AUTODETECT";
+inline constexpr char Version[] = "VERSION";
+inline constexpr char IncludeFile[] = "INCLUDEFILE";
 } // namespace RecordKey
 
 // The type of a value in a REGISTRY record's VALUES: "<name>=<prefix>:<data>#13#10", the prefixes

@@ -15,8 +15,6 @@ bool hasRows(const TMemTable* table) {
 QStringList UnsupportedGroupsInUse(const TSetupData& data, const TTextLookup& text) {
     // The captions of the groups' tree headings.
     QStringList groups;
-    if (hasRows(data.RunTimes()))
-        groups << lookupText(text, QStringLiteral("RuntimesGroup"), QString::fromUtf8("运行库"));
     if (hasRows(data.SQLDBs()))
         groups << lookupText(text, QStringLiteral("MSSQLDBGroup"),
                              QString::fromUtf8("MSSQL数据库"));

@@ -1,6 +1,8 @@
 #include "editordialogs.h"
 
 #include "editors.h"
+#include "fmbdeproperty.h"
+#include "fmmdacproperty.h"
 
 bool EditorDialogs::editPackage(QWidget* parent, TSetupData& data, const QString& caption) {
     return Editors::EditPackage(parent, data, caption);
@@ -46,4 +48,13 @@ bool EditorDialogs::editRegistryValue(QWidget* parent, TSetupData& data, TRegVal
 
 bool EditorDialogs::chooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source) {
     return Editors::ChooseDataSource(parent, data, source);
+}
+
+bool EditorDialogs::editBdeRuntime(QWidget* parent, TSetupData& data, QString& params,
+                                   QString& subParams) {
+    return TfmBDEProperty::EditRuntime(parent, data, params, subParams);
+}
+
+bool EditorDialogs::editMdacRuntime(QWidget* parent, TSetupData& data, QString& params) {
+    return TfmMDACProperty::EditRuntime(parent, data, params);
 }

@@ -19,4 +19,7 @@ public:
     bool editVerb(QWidget* parent, TSetupData& data, TVerbProperties& values) override;
     bool editRegistryValue(QWidget* parent, TSetupData& data, TRegValue& value) override;
     bool chooseDataSource(QWidget* parent, TSetupData& data, TOdbcDataSource& source) override;
+    bool editBdeRuntime(QWidget* parent, TSetupData& data, QString& params,
+                        QString& subParams) override;
+    bool editMdacRuntime(QWidget* parent, TSetupData& data, QString& params) override;
 };

@@ -18,27 +18,6 @@ void attachHeading(TSoGroup& heading, QTreeWidgetItem* node, int image, quint8 o
 
 } // namespace
 
-// --- Runtimes ----------------------------------------------------------------------------------
-
-TsoRunTimes::TsoRunTimes(TSetupData& data, const QString& text) : TSoGroup(data, text) {}
-
-QString TsoRunTimes::GetCaption() {
-    return GetText(QStringLiteral("RuntimesGroup"), QStringLiteral("运行库"));
-}
-
-void TsoRunTimes::Attach(QTreeWidgetItem* node) {
-    TSoGroup::Attach(node);
-    attachHeading(*this, node, CommonImages::RunTimesHeading, SoOption::Delete);
-}
-
-void TsoRunTimes::DeleteItem(TSetupData& data, int packageId) {
-    TPackageRules rules(data);
-    rules.deleteRunTimes(packageId);
-    rules.clearHeadingFlag(packageId, TableField::RunTimes);
-    RemoveTreeNode<TsoRunTimes>(data, packageId);
-    RemoveListItem<TsoRunTimes>(data, packageId);
-}
-
 // --- SQL Server databases ----------------------------------------------------------------------
 
 TsoMSDatabases::TsoMSDatabases(TSetupData& data, const QString& text) : TSoGroup(data, text) {}

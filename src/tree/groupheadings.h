@@ -4,22 +4,13 @@
 #include "filetypenodes.h"
 #include "odbcnodes.h"
 #include "registrynodes.h"
+#include "runtimenodes.h"
 #include "setupobject.h"
 
-// The group headings of a package besides the files, commands, file types, registry and ODBC
-// headings: runtimes, SQL Server databases and COM+. Each stands for one heading flag of its
+// The group headings of a package besides the files, commands, file types, registry, ODBC and
+// runtimes headings: SQL Server databases and COM+. Each stands for one heading flag of its
 // package (Id = the package id) and shows the heading's caption and image. What hangs below a
-// heading (runtimes, databases, applications) belongs to that family's own node classes.
-class TsoRunTimes : public TSoGroup {
-    VEXOR_SETUP_OBJECT(TsoRunTimes, TSoGroup, SoType::None)
-    explicit TsoRunTimes(TSetupData& data, const QString& text = {});
-    int HeadingKind() const override { return 6; }
-    QString GetCaption() override;
-    void Attach(QTreeWidgetItem* node) override;
-    // Deletes the package's runtimes, clears the RunTimes flag and removes the heading.
-    static void DeleteItem(TSetupData& data, int packageId);
-};
-
+// heading (databases, applications) belongs to that family's own node classes.
 class TsoMSDatabases : public TSoGroup {
     VEXOR_SETUP_OBJECT(TsoMSDatabases, TSoGroup, SoType::None)
     explicit TsoMSDatabases(TSetupData& data, const QString& text = {});

@@ -9,6 +9,7 @@
 #include "optionalnodes.h"
 #include "projectnodes.h"
 #include "registrynodes.h"
+#include "runtimenodes.h"
 #include "setupobject.h"
 
 const TSoClass* TSoClass::ofObjectType(int objectType) {
@@ -29,6 +30,8 @@ const TSoClass* TSoClass::ofObjectType(int objectType) {
         return &TsoCommand::StaticClass();
     case SoType::FileType:
         return &TsoFileType::StaticClass();
+    case SoType::RunTime:
+        return &TsoRunTime::StaticClass();
     default:
         return nullptr;
     }
@@ -46,10 +49,11 @@ const TSoClass* TsoPackage::HeadingClass(int tag) {
         return &TsoFileTypes::StaticClass();
     case hODBC:
         return &TsoODBC::StaticClass();
-    // Runtimes, SQL Server databases and COM+ applications have no node classes yet: their
-    // headings (TsoRunTimes, TsoMSDatabases, TsoMTS) would offer nothing but an empty menu, so
-    // they are not shown and cannot be added. The package flags and rows are kept as they are.
     case hRunTimes:
+        return &TsoRunTimes::StaticClass();
+    // SQL Server databases and COM+ applications have no node classes yet: their headings
+    // (TsoMSDatabases, TsoMTS) would offer nothing but an empty menu, so they are not shown and
+    // cannot be added. The package flags and rows are kept as they are.
     case hMSDatabases:
     case hMTS:
     default:

@@ -148,6 +148,15 @@ public:
     // Smart import dialog (caption "智能导入"). OK refuses an empty directory.
     virtual bool smartImport(QWidget* parent, TSetupData& data, TSmartImportOptions& options) = 0;
 
+    // Runtime dialogs over a runtime's texts (docs/runtimes.md): the BDE dialog edits the
+    // parameter text and the alias table's text, the MDAC dialog the parameter text. On true
+    // both hold what the dialog gives back. Where none is installed they report Cancel.
+    virtual bool editBdeRuntime(QWidget*, TSetupData&, QString& /*params*/,
+                                QString& /*subParams*/) {
+        return false;
+    }
+    virtual bool editMdacRuntime(QWidget*, TSetupData&, QString& /*params*/) { return false; }
+
     // File type dialog (caption "文件类型"). Values come back trimmed; OK refuses an empty
     // extension (InputFileExt) and a type without an icon file (SelectIcon).
     virtual bool editFileType(QWidget* parent, TSetupData& data, TFileTypeProperties& values) = 0;

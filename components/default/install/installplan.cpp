@@ -407,10 +407,6 @@ TInstallPlanner::UninstallEntry(std::uint64_t installedBytes) const {
 std::string UnhandledRecordText(const TContainerRecord& record) {
     const char* what = nullptr;
     switch (record.kind) {
-    case TRecordKind::BdeAlias:
-    case TRecordKind::Mdac:
-        what = "runtime";
-        break;
     case TRecordKind::Database:
         what = "SQL Server database";
         break;

@@ -145,7 +145,7 @@ private:
     std::map<std::u16string, std::u16string> m_folders;
 };
 
-// Records this runtime cannot install yet: runtimes (BDEALIAS, MDAC), SQL Server databases (MSDB
+// Records this runtime cannot install yet: SQL Server databases (MSDB
 // and the SCRIPT after it) and COM+ applications (MTS_APP, MTS_COMPONENT). The description names
 // what the record is, its OBJECT_TYPE and its ID ("SQL Server database (MSDB, ID 7)"); empty for
 // a record the runtime installs (or skips, like the SCRIPT of a database).

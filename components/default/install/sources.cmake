@@ -6,6 +6,7 @@ set(VEXOR_SETUP_INSTALL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/commandplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registrydata.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtimeplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/setupoptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packagechoice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/folderfield.cpp)

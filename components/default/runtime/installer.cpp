@@ -6,6 +6,7 @@
 #include "installlog.h"
 #include "installplan.h"
 #include "readererror.h"
+#include "runtimeinstall.h"
 #include "volumereader.h"
 #include "wintext.h"
 
@@ -696,6 +697,7 @@ void TInstaller::install() {
     // Commands wait for their stage; those before installation run before the first record that
     // installs anything, and only then is the installation folder made.
     TSetupCommands commands(m_log, planner, codePage);
+    TRuntimeInstall runtimes(m_log);
     TContainerRecord record;
     while (reader.Next(record)) {
         checkCancel();
@@ -712,7 +714,8 @@ void TInstaller::install() {
         if (record.kind == TRecordKind::Script)
             continue;
         if (record.kind != TRecordKind::Folder && record.kind != TRecordKind::File &&
-            record.kind != TRecordKind::Shortcut && record.kind != TRecordKind::Registry)
+            record.kind != TRecordKind::Shortcut && record.kind != TRecordKind::Registry &&
+            record.kind != TRecordKind::BdeAlias && record.kind != TRecordKind::Mdac)
             throw EInstallFailure{L"this setup runtime cannot install " +
                                   FromUtf8(RecordKindName(record.kind)) +
                                   L" records"}; // refused before the install already
@@ -738,6 +741,12 @@ void TInstaller::install() {
             case TRecordKind::Registry:
                 registry(planner.Registry(record));
                 break;
+            case TRecordKind::BdeAlias:
+                runtimes.Take(BdeAliasPlan(record));
+                break;
+            case TRecordKind::Mdac:
+                runtimes.Take(MdacPlan(record));
+                break;
             default:
                 break;
             }
@@ -747,6 +756,13 @@ void TInstaller::install() {
     }
     if (commands.FinishBeforeInstall())
         ensureFolder(m_installFolder);
+    // BDE aliases and MDAC, once the files and keys they rely on are in place.
+    try {
+        runtimes.Finish(m_installFolder, codePage,
+                        [this](const std::wstring& text) { m_observer.Notice(text); });
+    } catch (const ERuntimeFailure& e) {
+        throw EInstallFailure{e.message};
+    }
     // A library this install wrote and a command registered is unregistered by rollback and
     // uninstall, like a file marked REGISTER.
     commands.Run(TCommandStage::AfterCopying, [this](const std::wstring& library) {

@@ -44,6 +44,9 @@ public:
         (void)path;
         return false;
     }
+    // Something the user must do after the install (e.g. get MDAC, which the setup does not
+    // carry). Silent mode only logs it.
+    virtual void Notice(const std::wstring& text) { (void)text; }
     // A later volume of the setup is not found at `missing`: the path of the file to read it
     // from instead, or empty to fail the install naming it.
     virtual std::wstring LocateVolume(const std::wstring& missing) {

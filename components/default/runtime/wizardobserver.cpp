@@ -53,3 +53,10 @@ std::wstring TWizardObserver::LocateVolume(const std::wstring& missing) {
                      reinterpret_cast<LPARAM>(&missing));
     return chosen;
 }
+
+void TWizardObserver::Notice(const std::wstring& text) {
+    // From the installing thread: a box of its own, in front of the wizard.
+    if (!m_cancel)
+        MessageBoxW(nullptr, text.c_str(), L"Setup",
+                    MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
+}

@@ -39,6 +39,7 @@ public:
     bool CancelRequested() override;
     bool ReplaceNewer(const std::wstring& path) override;
     std::wstring LocateVolume(const std::wstring& missing) override;
+    void Notice(const std::wstring& text) override;
 
     // The window's side.
     void RequestCancel() { m_cancel = true; }
