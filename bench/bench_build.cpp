@@ -8,8 +8,8 @@
 //      size against one zlib stream over the bytes (<= 1.01)
 //   3  CompressionLevel 3, every core          vs  makensis with zlib (<= 0.40x); size against
 //      one zlib 9 stream (<= 1.01), and against makensis
-//   p  progress and cancel of a level 3 build with a large file on every core: the longest time
-//      without a report (<= 1 s) and from a cancel to the end of the build (<= 1 s)
+//   p  progress and cancel of a level 3 build of 20 corpus files and a 256 MB file on every
+//      core: the longest time without a report (<= 1 s) and from a cancel to the end (<= 1 s)
 // Usage: bench_build [megabytes [sections]], sections a selection of "0123p" (default all).
 // VEXOR_BENCH_CORPUS=<folder> keeps the corpus there and reuses it. Figures only; nothing is
 // asserted.
@@ -436,6 +436,11 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        // A few files of the corpus, then the large one.
+        dm.cdFile.emptyTable();
+        const qsizetype step = std::max<qsizetype>(1, files.size() / 20);
+        for (qsizetype i = 0; i < files.size() && i < 20 * step; i += step)
+            addFile(files[i]);
         addFile(large);
         data.SetParam(QStringLiteral("CompressionLevel"), QStringLiteral("3"));
         using Clock = std::chrono::steady_clock;
