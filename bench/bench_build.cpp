@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
     const QString sections = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0123p");
     BenchTarget::printLoad("at the start");
+    const BenchTarget::Conditions conditions;
     QTemporaryDir dir;
     const QString kept = qEnvironmentVariable("VEXOR_BENCH_CORPUS");
     const QString corpusDir = kept.isEmpty() ? dir.filePath("corpus") : kept;
@@ -501,5 +502,6 @@ int main(int argc, char** argv) {
         QFile::remove(output);
     }
     BenchTarget::printLoad("at the end");
+    conditions.print();
     return 0;
 }

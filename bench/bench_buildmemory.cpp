@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
     BenchTarget::printLoad("at the start");
+    const BenchTarget::Conditions conditions;
     QTemporaryDir dir;
     const QString kept = qEnvironmentVariable("VEXOR_BENCH_CORPUS");
     const QStringList files =
@@ -134,5 +135,6 @@ int main(int argc, char** argv) {
     else
         BenchTarget::notMeasured("peak resident memory of a build", "a build failed");
     BenchTarget::printLoad("at the end");
+    conditions.print();
     return allOk ? 0 : 1;
 }

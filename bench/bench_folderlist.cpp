@@ -84,6 +84,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchTarget::printLoad("at the start");
+    const BenchTarget::Conditions conditions;
     QTemporaryDir dir;
     const QString path = dir.filePath("folders.vpr");
     const int largest = writeProject(path);
@@ -143,5 +144,6 @@ int main(int argc, char* argv[]) {
     std::printf("  ratio tree / plain:               %8.2f\n", treeMs / plainMs);
     BenchTarget::atMost("largest folder of 100,000 files shown", treeMs / 1000, 0.2, " s", 3);
     BenchTarget::printLoad("at the end");
+    conditions.print();
     return rows >= kLargest ? 0 : 1;
 }

@@ -89,6 +89,7 @@ Result measure(int files, const QString& dir) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     BenchTarget::printLoad("at the start");
+    const BenchTarget::Conditions conditions;
     QTemporaryDir dir;
     // The best of three runs of each size keeps other load on the machine out of the figures.
     const auto best = [&](int files) {
@@ -112,5 +113,6 @@ int main(int argc, char** argv) {
     BenchTarget::atMost("200,000 / 100,000 files: load", b.load / a.load, 2.1);
     BenchTarget::atMost("200,000 / 100,000 files: save", b.save / a.save, 2.1);
     BenchTarget::printLoad("at the end");
+    conditions.print();
     return 0;
 }

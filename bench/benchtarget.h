@@ -6,8 +6,13 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace BenchTarget {
 
@@ -41,5 +46,48 @@ inline void printLoad(const char* when) {
         std::fclose(f);
     }
 }
+
+// How busy the machine was between construction and print(): the share of all cores' time
+// used by this benchmark (itself and the children it waited for) and by everything else.
+// Ratios against references hold only as far as the two got the same share of the cores.
+class Conditions {
+public:
+    Conditions() { read(m_busy, m_total, m_own); }
+    void print() const {
+        double busy = 0, total = 0, own = 0;
+        read(busy, total, own);
+        const double ticks = double(sysconf(_SC_CLK_TCK));
+        const double all = (total - m_total) / ticks; // core-seconds
+        if (all <= 0)
+            return;
+        const double ours = own - m_own;
+        const double others = std::max(0.0, (busy - m_busy) / ticks - ours);
+        std::printf("machine during this benchmark: %.0f %% of the cores' time used by it, %.0f %% "
+                    "by other work\n",
+                    100.0 * ours / all, 100.0 * others / all);
+    }
+
+private:
+    static void read(double& busy, double& total, double& own) {
+        busy = total = own = 0;
+        if (FILE* f = std::fopen("/proc/stat", "r")) {
+            unsigned long long v[8] = {};
+            if (std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2],
+                            &v[3], &v[4], &v[5], &v[6], &v[7]) == 8) {
+                for (unsigned long long x : v)
+                    total += double(x);
+                busy = total - double(v[3]) - double(v[4]); // less idle and I/O wait
+            }
+            std::fclose(f);
+        }
+        for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+            rusage u{};
+            getrusage(who, &u);
+            own += double(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6 +
+                   double(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6;
+        }
+    }
+    double m_busy = 0, m_total = 0, m_own = 0;
+};
 
 } // namespace BenchTarget
