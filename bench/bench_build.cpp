@@ -11,8 +11,9 @@
 //   p  progress and cancel of a level 3 build of 20 corpus files and a 256 MB file on every
 //      core: the longest time without a report (<= 1 s) and from a cancel to the end (<= 1 s)
 // Usage: bench_build [megabytes [sections]], sections a selection of "0123p" (default all).
-// VEXOR_BENCH_CORPUS=<folder> keeps the corpus there and reuses it. Figures only; nothing is
-// asserted.
+// VEXOR_BENCH_CORPUS=<folder> keeps the corpus there and reuses it. Each row ends with the share
+// of the cores' time that other work on the machine took while it was measured: ratios between
+// rows hold as far as those shares are alike. Figures only; nothing is asserted.
 #include "../tests/buildprojectfixture.h"
 #include "../tests/buildtestutil.h"
 #include "benchtarget.h"
@@ -48,8 +49,19 @@ constexpr int kRuns = 2; // runs of each measurement; the best counts
 struct Measure {
     double seconds = -1;
     qint64 bytes = 0;
+    double others = -1; // share of the cores' time other work took meanwhile
     bool ok() const { return seconds >= 0; }
 };
+
+// Runs `measure` and notes how much of the machine other work took meanwhile.
+template <class F> Measure noted(F&& measure) {
+    const BenchTarget::Conditions conditions;
+    Measure m = measure();
+    double ours = 0, others = 0;
+    if (conditions.shares(ours, others))
+        m.others = others;
+    return m;
+}
 
 // The faster of two measurements.
 Measure faster(const Measure& a, const Measure& b) {
@@ -84,9 +96,12 @@ void row(const char* name, const Measure& m, qint64 input) {
         std::printf("  %-40s not measured\n", name);
         return;
     }
-    std::printf("  %-40s %7.2f s %8.1f MB/s %12lld bytes (%.2f %% of the input)\n", name, m.seconds,
+    std::printf("  %-40s %7.2f s %8.1f MB/s %12lld bytes (%.2f %% of the input)", name, m.seconds,
                 input / m.seconds / 1e6, static_cast<long long>(m.bytes),
                 100.0 * double(m.bytes) / double(input));
+    if (m.others >= 0)
+        std::printf(", others %.0f %%", 100.0 * m.others);
+    std::printf("\n");
 }
 
 void timeTarget(const char* what, const Measure& ours, const Measure& ref, double target) {
@@ -286,8 +301,10 @@ int main(int argc, char** argv) {
         const QString copyOut = dir.filePath("copy.bin");
         Measure copy, level0;
         for (int r = 0; r < kRuns + 1; ++r) {
-            copy = faster(copy, shell(xargs + QStringLiteral(" > '%1'").arg(copyOut), copyOut));
-            level0 = faster(level0, buildAt(0));
+            copy = faster(copy, noted([&] {
+                              return shell(xargs + QStringLiteral(" > '%1'").arg(copyOut), copyOut);
+                          }));
+            level0 = faster(level0, noted([&] { return buildAt(0); }));
         }
         row("copy (xargs cat > file)", copy, input);
         row("vexor CompressionLevel 0", level0, input);
@@ -351,7 +368,7 @@ int main(int argc, char** argv) {
                 pigz1 = faster(pigz1,
                                shell(xargs + QStringLiteral(" | pigz -p 1 -1 > '%1'").arg(gz), gz));
             }
-            level1 = faster(level1, buildAt(1));
+            level1 = faster(level1, noted([&] { return buildAt(1); }));
         }
         row("pigz -p 1 -1 (for comparison)", pigz1, input);
         row("vexor CompressionLevel 1, all", level1, input);
@@ -367,11 +384,13 @@ int main(int argc, char** argv) {
         for (int r = 0; r < kRuns; ++r) {
             if (havePigz) {
                 const QString gz = dir.filePath("ref.gz");
-                pigz = faster(pigz,
-                              shell(xargs + QStringLiteral(" | pigz -p 1 -6 > '%1'").arg(gz), gz));
+                pigz = faster(pigz, noted([&] {
+                                  return shell(
+                                      xargs + QStringLiteral(" | pigz -p 1 -6 > '%1'").arg(gz), gz);
+                              }));
             }
-            level2one = faster(level2one, buildAt(2, 1));
-            level2 = faster(level2, buildAt(2));
+            level2one = faster(level2one, noted([&] { return buildAt(2, 1); }));
+            level2 = faster(level2, noted([&] { return buildAt(2); }));
         }
         const Measure zlibOne = zlibStream(files, Z_DEFAULT_COMPRESSION);
         row("pigz -p 1 -6", pigz, input);
@@ -399,8 +418,10 @@ int main(int argc, char** argv) {
         Measure nsis, level3;
         for (int r = 0; r < kRuns; ++r) {
             if (haveNsis)
-                nsis = faster(nsis, shell(QStringLiteral("makensis -V1 '%1'").arg(nsi), exe));
-            level3 = faster(level3, buildAt(3));
+                nsis = faster(nsis, noted([&] {
+                                  return shell(QStringLiteral("makensis -V1 '%1'").arg(nsi), exe);
+                              }));
+            level3 = faster(level3, noted([&] { return buildAt(3); }));
         }
         const Measure zlib9 = zlibStream(files, 9);
         row("makensis (zlib)", nsis, input);

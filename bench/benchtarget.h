@@ -54,17 +54,24 @@ class Conditions {
 public:
     Conditions() { read(m_busy, m_total, m_own); }
     void print() const {
+        double ours = 0, others = 0;
+        if (!shares(ours, others))
+            return;
+        std::printf("machine during this benchmark: %.0f %% of the cores' time used by it, %.0f %% "
+                    "by other work\n",
+                    100.0 * ours, 100.0 * others);
+    }
+    // The shares of the cores' time since construction (0..1); false when none has passed.
+    bool shares(double& ours, double& others) const {
         double busy = 0, total = 0, own = 0;
         read(busy, total, own);
         const double ticks = double(sysconf(_SC_CLK_TCK));
         const double all = (total - m_total) / ticks; // core-seconds
         if (all <= 0)
-            return;
-        const double ours = own - m_own;
-        const double others = std::max(0.0, (busy - m_busy) / ticks - ours);
-        std::printf("machine during this benchmark: %.0f %% of the cores' time used by it, %.0f %% "
-                    "by other work\n",
-                    100.0 * ours / all, 100.0 * others / all);
+            return false;
+        ours = (own - m_own) / all;
+        others = std::max(0.0, (busy - m_busy) / ticks - (own - m_own)) / all;
+        return true;
     }
 
 private:
