@@ -91,19 +91,20 @@ int main(int argc, char** argv) {
     BenchTarget::printLoad("at the start");
     const BenchTarget::Conditions conditions;
     QTemporaryDir dir;
-    // The best of three runs of each size keeps other load on the machine out of the figures.
-    const auto best = [&](int files) {
-        Result r = measure(files, dir.path());
-        for (int i = 0; i < 2; ++i) {
-            const Result n = measure(files, dir.path());
-            r.save = std::min(r.save, n.save);
-            r.load = std::min(r.load, n.load);
-            r.gzip = std::min(r.gzip, n.gzip);
-        }
+    // The best of five runs of each size, the sizes taken in turn, keeps other load on the
+    // machine out of the figures as far as it can.
+    const auto better = [](Result r, const Result& n) {
+        r.save = std::min(r.save, n.save);
+        r.load = std::min(r.load, n.load);
+        r.gzip = std::min(r.gzip, n.gzip);
         return r;
     };
-    const Result a = best(100000);
-    const Result b = best(200000);
+    Result a = measure(100000, dir.path());
+    Result b = measure(200000, dir.path());
+    for (int i = 0; i < 4; ++i) {
+        a = better(a, measure(100000, dir.path()));
+        b = better(b, measure(200000, dir.path()));
+    }
     std::printf("files   bytes      save s  load s  gzip s  save/gzip  load/gzip\n");
     for (const auto& [n, r] : {std::pair{100000, a}, std::pair{200000, b}})
         std::printf("%6d  %9lld  %6.3f  %6.3f  %6.3f  %9.2f  %9.2f\n", n, (long long)r.bytes,
