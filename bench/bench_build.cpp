@@ -365,8 +365,10 @@ int main(int argc, char** argv) {
         for (int r = 0; r < kRuns; ++r) {
             if (havePigz) {
                 const QString gz = dir.filePath("ref1.gz");
-                pigz1 = faster(pigz1,
-                               shell(xargs + QStringLiteral(" | pigz -p 1 -1 > '%1'").arg(gz), gz));
+                pigz1 = faster(
+                    pigz1, noted([&] {
+                        return shell(xargs + QStringLiteral(" | pigz -p 1 -1 > '%1'").arg(gz), gz);
+                    }));
             }
             level1 = faster(level1, noted([&] { return buildAt(1); }));
         }
