@@ -4,17 +4,13 @@
 // same prefix) is measured and shown apart, and the ratio is printed with and without it.
 // Usage: bench_install [megabytes] (default 100). Figures only; nothing is asserted.
 #include "../tests/winetest.h"
+#include "benchproject.h"
 #include "buildcorpus.h"
-#include "project/dmmain.h"
-#include "project/memtable.h"
-#include "project/newprojectanswers.h"
-#include "project/setupdata.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,46 +40,6 @@ double timed(const QString& program, const QStringList& arguments,
     return t.nsecsElapsed() / 1e9;
 }
 
-// A project installing every corpus file below <INSTALL>, one folder per corpus part.
-void writeProject(const QString& project, const QStringList& files) {
-    TdmMain dm;
-    TSetupData& data = dm.SetupData();
-    TNewProjectAnswers answers;
-    answers.companyName = QStringLiteral("Vexor Bench");
-    answers.productName = QStringLiteral("Bench");
-    answers.version = QStringLiteral("1.0");
-    data.NewProject(answers, false);
-    data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
-    TMemTable& folders = *data.Folders();
-    folders.setFiltered(false);
-    folders.locate(QStringLiteral("Package_id;Parent_id;Name"), {1, 0, "<INSTALL>"});
-    const int install = folders.asInteger(QStringLiteral("id"));
-    QHash<QString, int> folderIds;
-    TMemTable& table = *data.Files();
-    for (const QString& f : files) {
-        const QString sub = QFileInfo(f).dir().dirName();
-        if (!folderIds.contains(sub)) {
-            folders.append();
-            folders.setValue(QStringLiteral("Package_id"), 1);
-            folders.setValue(QStringLiteral("Parent_id"), install);
-            folders.setValue(QStringLiteral("Name"), QString());
-            folders.setValue(QStringLiteral("DisplayName"), sub);
-            folders.post();
-            folderIds.insert(sub, folders.asInteger(QStringLiteral("id")));
-        }
-        table.append();
-        table.setValue(QStringLiteral("folder_id"), folderIds.value(sub));
-        table.setValue(QStringLiteral("file_name"), f);
-        table.setValue(QStringLiteral("visible"), true);
-        table.setValue(QStringLiteral("readonly"), false);
-        table.setValue(QStringLiteral("register"), false);
-        table.setValue(QStringLiteral("Uninstall"), true);
-        table.setValue(QStringLiteral("ReplaceOption"), 2);
-        table.post();
-    }
-    data.SaveToFile(project);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +59,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(input));
 
     const QString project = dir.filePath("bench.vpr");
-    writeProject(project, files);
+    WriteBenchProject(project, files);
     const QString setup = dir.filePath("Bench.exe");
     if (timed(kBuild, {project, "--output", setup, "--quiet"}) < 0)
         return 1;

@@ -1,6 +1,8 @@
 // Saves and loads generated projects with 100,000 and 200,000 files in 1,000 folders and prints
 // the times, the growth ratio and the ratio against gzip compressing the same file (a reference
-// measured in the same run).
+// measured in the same run). Targets: 100,000 files load in at most 0.5 s and save in at most
+// 0.3 s; 200,000 take at most 2.1 times as long.
+#include "benchtarget.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
 #include "project/setupdata.h"
@@ -86,27 +88,32 @@ Result measure(int files, const QString& dir) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    BenchTarget::printLoad("at the start");
+    const BenchTarget::Conditions conditions;
     QTemporaryDir dir;
-    // The best of three runs of each size keeps other load on the machine out of the figures.
-    const auto best = [&](int files) {
-        Result r = measure(files, dir.path());
-        for (int i = 0; i < 2; ++i) {
-            const Result n = measure(files, dir.path());
-            r.save = std::min(r.save, n.save);
-            r.load = std::min(r.load, n.load);
-            r.gzip = std::min(r.gzip, n.gzip);
-        }
+    // The best of five runs of each size, the sizes taken in turn, keeps other load on the
+    // machine out of the figures as far as it can.
+    const auto better = [](Result r, const Result& n) {
+        r.save = std::min(r.save, n.save);
+        r.load = std::min(r.load, n.load);
+        r.gzip = std::min(r.gzip, n.gzip);
         return r;
     };
-    const Result a = best(100000);
-    const Result b = best(200000);
+    Result a = measure(100000, dir.path());
+    Result b = measure(200000, dir.path());
+    for (int i = 0; i < 4; ++i) {
+        a = better(a, measure(100000, dir.path()));
+        b = better(b, measure(200000, dir.path()));
+    }
     std::printf("files   bytes      save s  load s  gzip s  save/gzip  load/gzip\n");
     for (const auto& [n, r] : {std::pair{100000, a}, std::pair{200000, b}})
         std::printf("%6d  %9lld  %6.3f  %6.3f  %6.3f  %9.2f  %9.2f\n", n, (long long)r.bytes,
                     r.save, r.load, r.gzip, r.save / r.gzip, r.load / r.gzip);
-    std::printf("growth 200k/100k: save %.2f, load %.2f (linear = 2.00, target <= 2.20)\n",
-                b.save / a.save, b.load / a.load);
-    std::printf("target: 100k save and load under 2 s each: %s\n",
-                (a.save < 2 && a.load < 2) ? "met" : "NOT met");
+    BenchTarget::atMost("100,000 files: load", a.load, 0.5, " s", 3);
+    BenchTarget::atMost("100,000 files: save", a.save, 0.3, " s", 3);
+    BenchTarget::atMost("200,000 / 100,000 files: load", b.load / a.load, 2.1);
+    BenchTarget::atMost("200,000 / 100,000 files: save", b.save / a.save, 2.1);
+    BenchTarget::printLoad("at the end");
+    conditions.print();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "project/tablefields.h"
 #include "project/undostack.h"
 
+#include "benchtarget.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,5 +92,7 @@ int main(int argc, char* argv[]) {
                 "%.1f MiB of %.1f MiB\n",
                 stepBytes / 1048576.0, double(stepBytes) / kFilesPerFolder,
                 (rssAfter - rssBefore) / 1024.0, rssAfter / 1024.0);
+    BenchTarget::atMost("undo of deleting a folder of 10,000 files", undoMs / 1000.0, 0.2, " s",
+                        3);
     return restored == kFilesPerFolder ? 0 : 1;
 }

@@ -109,6 +109,18 @@ QByteArray deflated(const QByteArray& in) {
 } // namespace
 
 QStringList GenerateBuildCorpus(const QString& folder, int megabytes) {
+    // A corpus written before (to the end) is taken as it is.
+    const QString marker = QStringLiteral("%1/.complete-%2").arg(folder).arg(megabytes);
+    if (QFile::exists(marker)) {
+        QStringList found;
+        for (const char* part : {"text", "bin", "random", "compressed"}) {
+            const QDir dir(folder + QLatin1Char('/') + QLatin1String(part));
+            for (const QString& name : dir.entryList(QDir::Files))
+                found << dir.filePath(name);
+        }
+        found.sort();
+        return found;
+    }
     Random r{0x9E3779B97F4A7C15ull};
     const qint64 total = qint64(megabytes) << 20;
     // Shares of the corpus: text 35 %, binary 30 %, random 15 %, compressed 20 %.
@@ -154,5 +166,7 @@ QStringList GenerateBuildCorpus(const QString& folder, int megabytes) {
         }
     }
     files.sort();
+    QFile done(marker);
+    done.open(QIODevice::WriteOnly);
     return files;
 }

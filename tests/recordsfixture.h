@@ -73,7 +73,7 @@ inline void addVerb(TdmMain& dm, int id, int fileType, const QString& name, cons
 // A record writer over a container in memory; reports are collected as "status|step".
 struct Writer {
     explicit Writer(TdmMain& dm)
-        : out([this](const char* d, qint64 n) { bytes.append(d, n); }, 1),
+        : out([this](const char* d, qint64 n) { bytes.append(d, n); }, TDeflateMethod::zlib(1)),
           report([this](const QString& status, int step) {
               reports << QStringLiteral("%1|%2").arg(status).arg(step);
           }),

@@ -68,7 +68,7 @@ private slots:
     void threads_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("threads");
-        QTest::newRow("not given: every core") << QStringList{"a.vpr"} << 0;
+        QTest::newRow("not given: the setting") << QStringList{"a.vpr"} << -1;
         QTest::newRow("zero: every core") << QStringList{"a.vpr", "--threads", "0"} << 0;
         QTest::newRow("one") << QStringList{"--threads=1", "a.vpr"} << 1;
         QTest::newRow("most") << QStringList{"a.vpr", "--threads", "256"} << 256;
@@ -77,7 +77,7 @@ private slots:
         QFETCH(QStringList, args);
         TBuildArguments parser(keyLookup);
         QVERIFY2(parser.parse(args), qPrintable(parser.error()));
-        QTEST(parser.options().threads, "threads");
+        QTEST(parser.options().threads.value_or(-1), "threads");
     }
 
     void refused_data() {

@@ -19,7 +19,7 @@ namespace {
 // A record writer over a container in memory; reports are collected.
 struct Writer {
     explicit Writer(TdmMain& dm, const QString& projectFolder = {})
-        : out([this](const char* d, qint64 n) { bytes.append(d, n); }, 1),
+        : out([this](const char* d, qint64 n) { bytes.append(d, n); }, TDeflateMethod::zlib(1)),
           records(
               dm.SetupData(), out,
               [this](const QString& status, int step) {
@@ -411,7 +411,8 @@ private slots:
         addFile(dm, 10, 1, file("c/one.txt", "1"));
         addFile(dm, 11, 1, file("c/two.txt", "2"));
         QByteArray bytes;
-        TContainerWriter out([&](const char* d, qint64 n) { bytes.append(d, n); }, 0);
+        TContainerWriter out([&](const char* d, qint64 n) { bytes.append(d, n); },
+                             TContainerWriter::methodFor(QStringLiteral("0")));
         int reports = 0;
         TRecordWriter records(dm.SetupData(), out, [&](const QString&, int) {
             if (++reports == 2)

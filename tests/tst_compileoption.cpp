@@ -5,6 +5,7 @@
 #include "project/tablefields.h"
 #include "shellfixture.h"
 
+#include "build/paralleldeflate.h"
 #include "shell/filedialogs.h"
 #include "shell/fmcompileoption.h"
 #include "shell/fmmain.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -158,6 +160,30 @@ private slots:
         QVERIFY(!dialog.ComboCompressionLevel()->isEditable());
         QCOMPARE(dialog.ComboCompressionLevel()->count(), 4);
         QCOMPARE(dialog.edOutPutFolder()->text(), data().OutPutFolder());
+    }
+
+    // The threads are a setting of the program: 0 shows as every core (with their number),
+    // OK stores the number, and it reaches Config.ini when the settings are saved.
+    void compressionThreadsSetting() {
+        {
+            TfmCompileOption dialog(data());
+            QSpinBox* spin = dialog.SpinCompressionThreads();
+            QCOMPARE(spin->value(), 0);
+            QCOMPARE(spin->minimum(), 0);
+            QCOMPARE(spin->maximum(), 256);
+            QCOMPARE(spin->specialValueText(),
+                     QString::fromUtf8("全部核心（%1）").arg(TParallelDeflate::defaultThreads()));
+            QCOMPARE(spin->text(), spin->specialValueText());
+            spin->setValue(3);
+            dialog.ApplyValues();
+        }
+        QCOMPARE(data().CompressionThreads(), 3);
+        TfmCompileOption again(data());
+        QCOMPARE(again.SpinCompressionThreads()->value(), 3);
+        data().Settings().save();
+        QFile config(data().Settings().configFileName());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QVERIFY(config.readAll().contains("CompressionThreads=3\r\n"));
     }
 
     void storedVolumeSizes_data() {

@@ -40,7 +40,8 @@ private slots:
         // At level 0 the whole zlib stream can be written down: header, one final stored
         // block, Adler-32 (big-endian).
         QByteArray out;
-        TContainerWriter w([&](const char* d, qint64 n) { out.append(d, n); }, 0);
+        TContainerWriter w([&](const char* d, qint64 n) { out.append(d, n); },
+                           TContainerWriter::methodFor(QStringLiteral("0")));
         w.writeText(QStringLiteral("AB"));
         w.writeComponentBlock(file("block.bin", "xyz"), 3);
         w.writeFileContent(file("content.bin", "hello"), 5);
@@ -65,29 +66,50 @@ private slots:
     void compressionLevels_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("zlibLevel");
-        QTest::newRow("none") << "0" << 0;
-        QTest::newRow("fastest") << "1" << 1;
-        QTest::newRow("default") << "2" << -1;
-        QTest::newRow("max") << "3" << 9;
-        QTest::newRow("blanks") << " 3 " << 9;
-        QTest::newRow("not a number") << "abc" << -1;
-        QTest::newRow("empty") << "" << -1;
-        QTest::newRow("above the table") << "4" << -1;
-        QTest::newRow("negative") << "-1" << -1;
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("engineLevel");
+        const int stored = int(TDeflateEngine::Stored);
+        const int isal = int(TDeflateEngine::Isal);
+        const int zlib = int(TDeflateEngine::Zlib);
+        const int libdeflate = int(TDeflateEngine::Libdeflate);
+        QTest::newRow("none") << "0" << 0 << stored << 0;
+        QTest::newRow("fastest") << "1" << 1 << isal << 1;
+        QTest::newRow("default") << "2" << -1 << zlib << -1;
+        QTest::newRow("max") << "3" << 9 << libdeflate << 8;
+        QTest::newRow("blanks") << " 3 " << 9 << libdeflate << 8;
+        QTest::newRow("not a number") << "abc" << -1 << zlib << -1;
+        QTest::newRow("empty") << "" << -1 << zlib << -1;
+        QTest::newRow("above the table") << "4" << -1 << zlib << -1;
+        QTest::newRow("negative") << "-1" << -1 << zlib << -1;
     }
     void compressionLevels() {
         QFETCH(QString, text);
         QFETCH(int, zlibLevel);
+        QFETCH(int, engine);
+        QFETCH(int, engineLevel);
         QCOMPARE(TContainerWriter::zlibLevelFor(text), zlibLevel);
+        const TDeflateMethod method = TContainerWriter::methodFor(text);
+        QCOMPARE(int(method.engine), engine);
+        QCOMPARE(method.level, engineLevel);
+        QCOMPARE(method.zlibLevel, zlibLevel);
     }
 
     void itemsRoundTripAtEveryLevel_data() {
+        // Every CompressionLevel's engine, and zlib at the levels the others stand in for.
+        QTest::addColumn<int>("engine");
         QTest::addColumn<int>("level");
-        for (int level : {0, 1, -1, 9})
-            QTest::addRow("level %d", level) << level;
+        QTest::addColumn<int>("zlibLevel");
+        for (int i = 0; i < 4; ++i) {
+            const TDeflateMethod m = DeflateMethods::ForCompressionLevel[i];
+            QTest::addRow("CompressionLevel %d", i) << int(m.engine) << m.level << m.zlibLevel;
+        }
+        for (int level : {0, 1, 9})
+            QTest::addRow("zlib %d", level) << int(TDeflateEngine::Zlib) << level << level;
     }
     void itemsRoundTripAtEveryLevel() {
+        QFETCH(int, engine);
         QFETCH(int, level);
+        QFETCH(int, zlibLevel);
         QByteArray big(300000, '\0');
         for (int i = 0; i < big.size(); ++i)
             big[i] = char((i * i) >> 3);
@@ -98,7 +120,7 @@ private slots:
                 out.append(d, n);
                 ++sinkCalls;
             },
-            level);
+            TDeflateMethod{TDeflateEngine(engine), level, zlibLevel});
         const QString chinese = QString::fromUtf8("安装程序");
         w.writeText(chinese);
         w.writeText(QString());
@@ -121,7 +143,8 @@ private slots:
 
     void unreadableFileLeavesNoLength() {
         QByteArray out;
-        TContainerWriter w([&](const char* d, qint64 n) { out.append(d, n); }, 1);
+        TContainerWriter w([&](const char* d, qint64 n) { out.append(d, n); },
+                           TContainerWriter::methodFor(QStringLiteral("1")));
         w.writeText(QStringLiteral("before"));
         QString message;
         try {
@@ -136,7 +159,8 @@ private slots:
 
     void fileShorterThanItsSizeFails() {
         QByteArray out;
-        TContainerWriter w([&](const char* d, qint64 n) { out.append(d, n); }, 1,
+        TContainerWriter w([&](const char* d, qint64 n) { out.append(d, n); },
+                           TContainerWriter::methodFor(QStringLiteral("1")),
                            [](const QString& key, const QString& def) {
                                return key == "FileReadError" ? QStringLiteral("read <FILE>") : def;
                            });
@@ -151,7 +175,8 @@ private slots:
     }
 
     void sinkErrorsReachTheCaller() {
-        TContainerWriter w([](const char*, qint64) { throw EStreamError("disk full"); }, 0);
+        TContainerWriter w([](const char*, qint64) { throw EStreamError("disk full"); },
+                           TContainerWriter::methodFor(QStringLiteral("0")));
         w.writeText(QStringLiteral("x"));
         QVERIFY_THROWS_EXCEPTION(EStreamError, w.finish());
     }

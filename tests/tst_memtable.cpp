@@ -241,6 +241,30 @@ private slots:
         QCOMPARE(f.files.asString("file_name"), QStringLiteral("f49"));
     }
 
+    // Rows found through the leading field of an index are the rows a walk over every row
+    // finds, in the same order: null names, names that share the key's start, other folders.
+    void leadingIndexFieldFindsWhatAScanFinds() {
+        Fixture f;
+        QList<QList<int>> expected(4);
+        for (int i = 0; i < 60; ++i) {
+            const int folder = (i * 7) % 4;
+            const int id = f.addFile(folder, i < 4 ? QString() : QStringLiteral("n%1").arg(i));
+            expected[folder] << id;
+        }
+        f.files.setIndexName("ixID"); // the answer follows the active order: ids
+        for (int folder = 0; folder < 4; ++folder) {
+            QList<int> found;
+            for (const TRowRef& r : f.files.rowsWhere("folder_id", folder))
+                found << r.asInteger("id");
+            QCOMPARE(found, expected[folder]);
+            // A second located field that is not in the index is still checked.
+            QCOMPARE(f.files.rowsWhere("folder_id;visible", {folder, true}).size(), std::size_t(0));
+        }
+        QVERIFY(f.files.rowsWhere("folder_id", 7).empty());
+        QVERIFY(f.files.locate("folder_id", 2));
+        QCOMPARE(f.files.asInteger("id"), expected[2].first());
+    }
+
     // Reads through row handles leave the cursor, the filter and a pending edit alone, follow
     // the active index, and see stored values only.
     void readsWithoutTheCursor() {

@@ -103,9 +103,10 @@ struct TProject {
         dm.cdShortCut.post();
     }
 
-    TBuildResult build(const QString& output) {
+    TBuildResult build(const QString& output, int threads = 0) {
         TBuildParams params;
         params.outputPath = output;
+        params.compressionThreads = threads;
         params.compileComponent = [](const QString&, const QString&, QString& outputFile, int) {
             QFile f(outputFile);
             if (f.open(QIODevice::WriteOnly))
@@ -121,6 +122,22 @@ QByteArray noise(int size, quint32 seed) {
     QRandomGenerator g(seed);
     for (char& c : b)
         c = char(g.generate() & 0xFF);
+    return b;
+}
+
+// Several compression blocks of text with noise between its lines.
+QByteArray textAndNoise(int size) {
+    static const char* const words[] = {"setup ", "folder ", "file ", "\r\n", "value "};
+    QByteArray b;
+    b.reserve(size + 64);
+    QRandomGenerator g(3);
+    while (b.size() < size) {
+        const quint32 x = g.generate();
+        b += words[x % 5];
+        if (x % 97 == 0)
+            b += noise(int(x % 300), x);
+    }
+    b.truncate(size);
     return b;
 }
 
@@ -145,16 +162,31 @@ private slots:
         QTest::addColumn<Output>("output");
         QTest::addColumn<qint64>("volumeSize");
         QTest::addColumn<QString>("compression");
-        QTest::newRow("one file") << Output::OneFile << qint64(0) << "2";
-        QTest::newRow("disk folders") << Output::DiskFolders << qint64(64 * 1024) << "3";
-        QTest::newRow("one folder") << Output::OneFolder << qint64(64 * 1024) << "1";
-        QTest::newRow("stored, small volumes") << Output::DiskFolders << qint64(9000) << "0";
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("bigSize");
+        const int small = 300 * 1024;
+        const int blocks = 7 * 512 * 1024; // three and a half compression blocks
+        QTest::newRow("one file") << Output::OneFile << qint64(0) << "2" << 0 << small;
+        QTest::newRow("disk folders")
+            << Output::DiskFolders << qint64(64 * 1024) << "3" << 0 << small;
+        QTest::newRow("one folder") << Output::OneFolder << qint64(64 * 1024) << "1" << 0 << small;
+        QTest::newRow("stored, small volumes")
+            << Output::DiskFolders << qint64(9000) << "0" << 0 << small;
+        // Blocks compressed on several threads and joined, for every level's engine.
+        QTest::newRow("fastest, three threads")
+            << Output::OneFile << qint64(0) << "1" << 3 << blocks;
+        QTest::newRow("default, two threads, volumes")
+            << Output::DiskFolders << qint64(64 * 1024) << "2" << 2 << blocks;
+        QTest::newRow("max, three threads") << Output::OneFile << qint64(0) << "3" << 3 << blocks;
+        QTest::newRow("stored, two threads") << Output::OneFile << qint64(0) << "0" << 2 << blocks;
     }
 
     void readsWhatTheBuildWrites() {
         QFETCH(Output, output);
         QFETCH(qint64, volumeSize);
         QFETCH(QString, compression);
+        QFETCH(int, threads);
+        QFETCH(int, bigSize);
         QTemporaryDir dir;
         TProject p(dir.path());
         const int install = p.installFolder();
@@ -163,14 +195,15 @@ private slots:
         const int readme = p.file(install, "<INSTALL>", "readme.txt", "Hello\r\nworld\r\n");
         QVERIFY(p.file(install, "<INSTALL>", "empty.txt", {}) > 0);
         QVERIFY(p.file(install, "<INSTALL>", "数据.dat", noise(1000, 1)) > 0);
-        QVERIFY(p.file(bin, "<INSTALL>\\bin", "big.bin", noise(300 * 1024, 2)) > 0);
+        QVERIFY(p.file(bin, "<INSTALL>\\bin", "big.bin",
+                       bigSize > 1024 * 1024 ? textAndNoise(bigSize) : noise(bigSize, 2)) > 0);
         p.shortcut(install, readme);
         p.d.SetParam("CompressionLevel", compression);
         if (volumeSize > 0)
             p.d.SetVolumeSize(volumeSize);
 
         const QString out = dir.filePath(output == Output::OneFile ? "out/My Setup.exe" : "out");
-        const TBuildResult result = p.build(out);
+        const TBuildResult result = p.build(out, threads);
         QVERIFY2(result.success, qPrintable(result.errorMessage));
         QString first = result.setupFile;
         const QStringList volumeFiles = filesUnder(dir.filePath("out"));

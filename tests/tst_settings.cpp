@@ -66,6 +66,7 @@ private slots:
         QCOMPARE(settings.outputRootFolder(), QDir::homePath() + QStringLiteral("/Vexor Output"));
         QCOMPARE(settings.openOutPutFolder(), false);
         QCOMPARE(settings.buildToOutputFolder(), true);
+        QCOMPARE(settings.compressionThreads(), 0);
         QVERIFY(settings.interVersion().isEmpty());
         QVERIFY(!QFile::exists(settings.configFileName()));
     }
@@ -77,35 +78,45 @@ private slots:
         QTest::addColumn<QString>("outputRoot");
         QTest::addColumn<bool>("openOutput");
         QTest::addColumn<bool>("buildToOutput");
+        QTest::addColumn<int>("threads");
         const QString home = QDir::homePath() + QStringLiteral("/Vexor Output");
 
         QTest::newRow("missing BuildToOutputFolder")
             << QByteArray("DictionaryFile=/p/Languages/English.txt\r\n")
             << "/p/Languages/English.txt"
-            << "" << home << false << true;
+            << "" << home << false << true << 0;
         QTest::newRow("all set") << QByteArray("ProjectRootFolder=D:\\Projects\r\n"
                                                "OutputRootFolder=D:\\Out\r\n"
                                                "OpenOutPutFolder=1\r\n"
-                                               "BuildToOutputFolder=0\r\n")
+                                               "BuildToOutputFolder=0\r\n"
+                                               "CompressionThreads=3\r\n")
                                  << ""
                                  << "D:\\Projects"
-                                 << "D:\\Out" << true << false;
+                                 << "D:\\Out" << true << false << 3;
         QTest::newRow("key names ignore case") << QByteArray("openoutputfolder=7\r\n"
                                                              "BUILDTOOUTPUTFOLDER=0\r\n")
                                                << ""
-                                               << "" << home << true << false;
+                                               << "" << home << true << false << 0;
         QTest::newRow("one trailing backslash removed")
             << QByteArray("ProjectRootFolder=D:\\Projects\\\r\nOutputRootFolder=D:\\Out\\\\\r\n")
             << ""
             << "D:\\Projects"
-            << "D:\\Out\\" << false << true;
+            << "D:\\Out\\" << false << true << 0;
         QTest::newRow("one trailing slash removed")
             << QByteArray("ProjectRootFolder=/home/u/\r\nOutputRootFolder=/\r\n") << ""
             << "/home/u"
-            << "" << false << true;
+            << "" << false << true << 0;
         QTest::newRow("not a number keeps default")
             << QByteArray("OpenOutputFolder=yes\r\nBuildToOutputFolder=no\r\n") << ""
-            << "" << home << false << true;
+            << "" << home << false << true << 0;
+        QTest::newRow("threads above the most") << QByteArray("CompressionThreads=257\r\n") << ""
+                                                << "" << home << false << true << 0;
+        QTest::newRow("threads negative") << QByteArray("CompressionThreads=-2\r\n") << ""
+                                          << "" << home << false << true << 0;
+        QTest::newRow("threads not a number") << QByteArray("CompressionThreads=all\r\n") << ""
+                                              << "" << home << false << true << 0;
+        QTest::newRow("threads, the most") << QByteArray("compressionthreads=256\r\n") << ""
+                                           << "" << home << false << true << 256;
     }
 
     void load() {
@@ -120,6 +131,7 @@ private slots:
         QTEST(settings.outputRootFolder(), "outputRoot");
         QTEST(settings.openOutPutFolder(), "openOutput");
         QTEST(settings.buildToOutputFolder(), "buildToOutput");
+        QTEST(settings.compressionThreads(), "threads");
     }
 
     void settersDropOneTrailingSeparator_data() {
@@ -194,6 +206,7 @@ private slots:
         settings.setOutputRootFolder(QStringLiteral("/home/u/out"));
         settings.setOpenOutPutFolder(true);
         settings.setBuildToOutputFolder(false);
+        settings.setCompressionThreads(3);
         settings.save();
         QCOMPARE(readBytes(config), QByteArray("[FILE_LIST]\r\n"
                                                "F0=/a.vpr\r\n"
@@ -203,7 +216,8 @@ private slots:
                                                "DictionaryFile=/opt/vexor/Languages/English.txt\r\n"
                                                "ProjectRootFolder=/home/u/projects\r\n"
                                                "OutputRootFolder=/home/u/out\r\n"
-                                               "BuildToOutputFolder=0\r\n"));
+                                               "BuildToOutputFolder=0\r\n"
+                                               "CompressionThreads=3\r\n"));
 
         TSettings reread;
         reread.setProgramFolder(program.path());
@@ -212,6 +226,7 @@ private slots:
         QCOMPARE(reread.projectRootFolder(), QStringLiteral("/home/u/projects"));
         QCOMPARE(reread.openOutPutFolder(), true);
         QCOMPARE(reread.buildToOutputFolder(), false);
+        QCOMPARE(reread.compressionThreads(), 3);
     }
 
     void saveFailureIsAStreamError() {

@@ -126,8 +126,8 @@ TBuildResult TBuildJob::run() {
         TSplitFileStream* sink = volumes.get();
         container = std::make_unique<TContainerWriter>(
             [sink](const char* data, qint64 count) { sink->Write(data, count); },
-            TContainerWriter::zlibLevelFor(m_data.Param(QStringLiteral("CompressionLevel"))),
-            lookup, m_params.compressionThreads);
+            TContainerWriter::methodFor(m_data.Param(QStringLiteral("CompressionLevel"))), lookup,
+            m_params.compressionThreads);
         container->setChunkHook([this](qint64 done, qint64 size) {
             if (m_cancel.load())
                 throw ECompileCancel();

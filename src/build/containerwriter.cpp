@@ -9,18 +9,34 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-TContainerWriter::TContainerWriter(TSink sink, int zlibLevel, TTextLookup text, int threads)
-    : m_deflate(std::make_unique<TParallelDeflate>(std::move(sink), zlibLevel, threads)),
+#include <algorithm>
+
+TContainerWriter::TContainerWriter(TSink sink, const TDeflateMethod& method, TTextLookup text,
+                                   int threads)
+    : m_deflate(std::make_unique<TParallelDeflate>(std::move(sink), method, threads)),
       m_text(std::move(text)) {}
 
 TContainerWriter::~TContainerWriter() = default;
 
-int TContainerWriter::zlibLevelFor(const QString& compressionLevel) {
+namespace {
+
+// The project's CompressionLevel 0..3; anything else is the default.
+int compressionLevelOf(const QString& text) {
     bool ok = false;
-    const int level = compressionLevel.trimmed().toInt(&ok);
+    const int level = text.trimmed().toInt(&ok);
     if (!ok || level < 0 || level > 3)
-        return ContainerFormat::ZlibLevels[ContainerFormat::DefaultCompressionLevel];
-    return ContainerFormat::ZlibLevels[level];
+        return ContainerFormat::DefaultCompressionLevel;
+    return level;
+}
+
+} // namespace
+
+int TContainerWriter::zlibLevelFor(const QString& compressionLevel) {
+    return ContainerFormat::ZlibLevels[compressionLevelOf(compressionLevel)];
+}
+
+TDeflateMethod TContainerWriter::methodFor(const QString& compressionLevel) {
+    return DeflateMethods::ForCompressionLevel[compressionLevelOf(compressionLevel)];
 }
 
 void TContainerWriter::write(const char* data, qint64 count) {
@@ -82,20 +98,27 @@ QString readError(const TTextLookup& text, const QString& path, const QString& r
 } // namespace
 
 void TContainerWriter::copyFile(QFile& file, qint64 size) {
-    QByteArray& buffer = m_input;
-    buffer.resize(kInputBuffer);
-    qint64 left = size;
-    while (left > 0) {
-        const qint64 n = file.read(buffer.data(), std::min(left, kInputBuffer));
+    // The bytes are read straight to where the stream keeps them until they are compressed (or,
+    // stored, until they go out between their block headers): no copy of our own.
+    if (m_finished)
+        throw EStreamError(QStringLiteral("The container stream is already closed"));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 nextReport = (done / kInputBuffer + 1) * kInputBuffer;
+        qint64 room = 0;
+        char* to = m_deflate->inputSpace(room);
+        const qint64 want = std::min({room, size - done, nextReport - done});
+        const qint64 n = file.read(to, want);
         if (n <= 0)
             throw EStreamError(
                 readError(m_text, file.fileName(),
                           n < 0 ? file.errorString()
                                 : QStringLiteral("the file became shorter while it was read")));
-        write(buffer.constData(), n);
-        left -= n;
-        if (m_chunkHook)
-            m_chunkHook(size - left, size);
+        m_deflate->commit(n);
+        m_totalIn += n;
+        done += n;
+        if (m_chunkHook && (done == nextReport || done == size))
+            m_chunkHook(done, size);
     }
 }
 

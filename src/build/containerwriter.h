@@ -22,11 +22,12 @@ class TContainerWriter {
 public:
     using TSink = std::function<void(const char* data, qint64 count)>;
 
-    // Bytes of a source file read in one go.
+    // The chunk hook's step: a file's content is reported after every kInputBuffer bytes.
     static constexpr qint64 kInputBuffer = 1024 * 1024;
 
-    // `zlibLevel` -1 (zlib's default) or 0..9. `threads` that compress: 0 one per core.
-    TContainerWriter(TSink sink, int zlibLevel, TTextLookup text = {}, int threads = 0);
+    // `method`: engine and level (methodFor()). `threads` that compress: 0 one per core.
+    TContainerWriter(TSink sink, const TDeflateMethod& method, TTextLookup text = {},
+                     int threads = 0);
     ~TContainerWriter();
     TContainerWriter(const TContainerWriter&) = delete;
     TContainerWriter& operator=(const TContainerWriter&) = delete;
@@ -34,6 +35,8 @@ public:
     // The zlib level of a project's CompressionLevel text: 0..3 map through the level table;
     // anything else (not a number, out of range) gives the default level.
     static int zlibLevelFor(const QString& compressionLevel);
+    // The deflate method of a project's CompressionLevel text, by the same rule.
+    static TDeflateMethod methodFor(const QString& compressionLevel);
 
     // A text record. Text that the ANSI code page cannot hold (it would reach the setup as "?")
     // is refused before anything is written, with CompileTextNotInCodePage naming `item` (the
@@ -70,7 +73,6 @@ private:
     std::unique_ptr<TParallelDeflate> m_deflate;
     TTextLookup m_text;
     TChunkHook m_chunkHook;
-    QByteArray m_input;
     bool m_finished = false;
     qint64 m_totalIn = 0;
 };

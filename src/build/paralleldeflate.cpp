@@ -1,6 +1,8 @@
 #include "paralleldeflate.h"
 
 #include "base/errors.h"
+#include "blockcompressor.h"
+#include "storedstream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -18,86 +21,23 @@
 
 namespace {
 
-// zlib's defaults for deflateInit(): a 32 KiB window and memory level 8.
-constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
+using TBlock = TDeflateBlock;
 
-struct TBlock {
-    QByteArray input;
-    qint64 inputSize = 0;
-    QByteArray dictionary;
-    bool last = false;
-    QByteArray output;
-    uLong adler = 1;
-    QString error;
-    bool done = false;
-};
-
-// A raw deflate stream reused from block to block.
-class TBlockCompressor {
-public:
-    explicit TBlockCompressor(int level) {
-        if (deflateInit2(&m_zs, level, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
-            throw EStreamError(
-                QStringLiteral("The compression stream cannot be started (level %1)").arg(level));
-    }
-    ~TBlockCompressor() { deflateEnd(&m_zs); }
-    TBlockCompressor(const TBlockCompressor&) = delete;
-    TBlockCompressor& operator=(const TBlockCompressor&) = delete;
-
-    void compress(TBlock& block) {
-        block.adler = adler32(1, reinterpret_cast<const Bytef*>(block.input.constData()),
-                              uInt(block.input.size()));
-        if (deflateReset(&m_zs) != Z_OK) {
-            block.error = QStringLiteral("Compression error");
-            return;
-        }
-        if (!block.dictionary.isEmpty() &&
-            deflateSetDictionary(&m_zs,
-                                 reinterpret_cast<const Bytef*>(block.dictionary.constData()),
-                                 uInt(block.dictionary.size())) != Z_OK) {
-            block.error = QStringLiteral("Compression error");
-            return;
-        }
-        const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
-        const uLong bound = deflateBound(&m_zs, uLong(block.input.size())) + 16;
-        block.output.resize(qsizetype(bound));
-        m_zs.next_in = reinterpret_cast<Bytef*>(block.input.data());
-        m_zs.avail_in = uInt(block.input.size());
-        qsizetype produced = 0;
-        for (;;) {
-            m_zs.next_out = reinterpret_cast<Bytef*>(block.output.data() + produced);
-            m_zs.avail_out = uInt(block.output.size() - produced);
-            const int rc = deflate(&m_zs, flush);
-            produced = block.output.size() - qsizetype(m_zs.avail_out);
-            if (rc == Z_STREAM_ERROR) {
-                block.error = QStringLiteral("Compression error");
-                return;
-            }
-            const bool complete =
-                block.last ? rc == Z_STREAM_END : m_zs.avail_in == 0 && m_zs.avail_out != 0;
-            if (complete)
-                break;
-            if (m_zs.avail_out == 0)
-                block.output.resize(block.output.size() + 64 * 1024);
-        }
-        block.output.resize(produced);
-        block.input = QByteArray();
-        block.dictionary = QByteArray();
-    }
-
-private:
-    z_stream m_zs{};
-};
+void compressBlock(TBlockCompressor& compressor, TBlock& block) {
+    block.adler = DeflateBlocks::adler32(1, block.input.constData(), block.input.size());
+    compressor.compress(block);
+    block.input = QByteArray();
+    block.dictionary = QByteArray();
+}
 
 } // namespace
 
 struct TParallelDeflate::Impl {
     TSink sink;
-    int level = -1;
+    TDeflateMethod method;
     int threadCount = 1;
-    QByteArray pending;  // input of the block being filled
+    QByteArray pending; // input of the block being filled: kBlockSize bytes, `fill` of them used
+    qint64 fill = 0;
     QByteArray previous; // the last kDictionary bytes of input before `pending`
     bool headerWritten = false;
     bool finished = false;
@@ -105,6 +45,8 @@ struct TParallelDeflate::Impl {
 
     // Calling-thread compression (threadCount 1).
     std::unique_ptr<TBlockCompressor> local;
+    // The Stored engine instead of blocks.
+    std::unique_ptr<TStoredStream> stored;
 
     // Worker threads: blocks waiting (`queue`) and blocks in stream order (`inOrder`).
     std::mutex mutex;
@@ -135,7 +77,7 @@ struct TParallelDeflate::Impl {
         std::unique_ptr<TBlockCompressor> compressor;
         QString startError;
         try {
-            compressor = std::make_unique<TBlockCompressor>(level);
+            compressor = TBlockCompressor::create(method);
         } catch (const EVexorError& e) {
             startError = e.message();
         }
@@ -151,7 +93,7 @@ struct TParallelDeflate::Impl {
             }
             try {
                 if (compressor)
-                    compressor->compress(*block);
+                    compressBlock(*compressor, *block);
                 else
                     block->error = startError;
             } catch (const std::exception&) {
@@ -169,7 +111,7 @@ struct TParallelDeflate::Impl {
         if (headerWritten)
             return;
         char header[2];
-        qToBigEndian(zlibHeader(level), header);
+        qToBigEndian(zlibHeader(method.zlibLevel), header);
         sink(header, 2);
         headerWritten = true;
     }
@@ -206,7 +148,8 @@ struct TParallelDeflate::Impl {
 
     void submit(bool last) {
         auto block = std::make_shared<TBlock>();
-        block->inputSize = pending.size();
+        pending.resize(qsizetype(fill));
+        block->inputSize = fill;
         block->dictionary = previous;
         block->last = last;
         // The next block's dictionary: the last kDictionary bytes of input so far.
@@ -215,10 +158,10 @@ struct TParallelDeflate::Impl {
         else
             previous = (previous + pending).right(kDictionary);
         block->input = std::move(pending);
-        pending = QByteArray();
-        pending.reserve(kBlockSize);
+        pending = QByteArray(kBlockSize, Qt::Uninitialized);
+        fill = 0;
         if (workers.empty()) {
-            local->compress(*block);
+            compressBlock(*local, *block);
             emitBlock(*block);
             return;
         }
@@ -233,19 +176,26 @@ struct TParallelDeflate::Impl {
     }
 };
 
-TParallelDeflate::TParallelDeflate(TSink sink, int zlibLevel, int threads)
+TParallelDeflate::TParallelDeflate(TSink sink, const TDeflateMethod& method, int threads)
     : m(std::make_unique<Impl>()) {
-    if (zlibLevel < -1 || zlibLevel > 9)
-        throw EStreamError(
-            QStringLiteral("The compression stream cannot be started (level %1)").arg(zlibLevel));
+    if (method.zlibLevel < -1 || method.zlibLevel > 9)
+        throw EStreamError(QStringLiteral("The compression stream cannot be started (level %1)")
+                               .arg(method.zlibLevel));
     m->sink = std::move(sink);
-    m->level = zlibLevel;
+    m->method = method;
     m->threadCount = threads > 0 ? threads : defaultThreads();
-    m->pending.reserve(kBlockSize);
-    if (m->threadCount == 1)
-        m->local = std::make_unique<TBlockCompressor>(zlibLevel);
-    else
+    if (method.engine == TDeflateEngine::Stored) {
+        m->threadCount = 1;
+        m->stored = std::make_unique<TStoredStream>(m->sink);
+        return;
+    }
+    // A level the engine does not have fails here rather than in a worker.
+    m->local = TBlockCompressor::create(method);
+    m->pending = QByteArray(kBlockSize, Qt::Uninitialized);
+    if (m->threadCount > 1) {
+        m->local.reset();
         m->startWorkers();
+    }
 }
 
 TParallelDeflate::~TParallelDeflate() {
@@ -271,23 +221,44 @@ quint16 TParallelDeflate::zlibHeader(int zlibLevel) {
 }
 
 void TParallelDeflate::write(const char* data, qint64 count) {
-    if (m->finished)
-        throw EStreamError(QStringLiteral("The container stream is already closed"));
     while (count > 0) {
-        const qint64 room = kBlockSize - m->pending.size();
+        qint64 room = 0;
+        char* to = inputSpace(room);
         const qint64 n = std::min(room, count);
-        m->pending.append(data, qsizetype(n));
+        std::memcpy(to, data, size_t(n));
+        commit(n);
         data += n;
         count -= n;
-        if (m->pending.size() == kBlockSize)
-            m->submit(false);
     }
+}
+
+char* TParallelDeflate::inputSpace(qint64& room) {
+    if (m->finished)
+        throw EStreamError(QStringLiteral("The container stream is already closed"));
+    if (m->stored)
+        return m->stored->inputSpace(room);
+    room = kBlockSize - m->fill;
+    return m->pending.data() + m->fill;
+}
+
+void TParallelDeflate::commit(qint64 count) {
+    if (m->stored) {
+        m->stored->commit(count);
+        return;
+    }
+    m->fill += count;
+    if (m->fill == kBlockSize)
+        m->submit(false);
 }
 
 void TParallelDeflate::finish() {
     if (m->finished)
         return;
     m->finished = true;
+    if (m->stored) {
+        m->stored->finish();
+        return;
+    }
     m->submit(true);
     m->drain(0);
     m->writeHeader();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deflatemethod.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -7,13 +9,15 @@
 
 // One zlib stream (header, deflate data, Adler-32) compressed on several threads.
 //
-// The input is cut into blocks of kBlockSize bytes. Each block is deflated on its own, primed
-// with the last kDictionary bytes before it as a preset dictionary, and ended on a byte boundary
-// (an empty stored block), except the last, which ends the stream. The compressed blocks are
-// joined in order and the Adler-32 values of the blocks combined, so the result is one ordinary
-// zlib stream that any inflater reads. Block boundaries depend only on the input, never on the
-// number of threads: the output is the same byte for byte whatever `threads` is. An input shorter
-// than a block comes out exactly as zlib's own deflate() writes it.
+// The input is cut into blocks of kBlockSize bytes. Each block is deflated on its own by the
+// method's engine (TBlockCompressor), primed with the last kDictionary bytes before it as a preset
+// dictionary where the engine takes one, and ended on a byte boundary (an empty stored block),
+// except the last, which ends the stream. The compressed blocks are joined in order and the
+// Adler-32 values of the blocks combined, so the result is one ordinary zlib stream that any
+// inflater reads. Block boundaries depend only on the input, never on the number of threads: the
+// output is the same byte for byte whatever `threads` is. With the zlib engine an input shorter
+// than a block comes out exactly as zlib's own deflate() writes it. The Stored engine writes its
+// stored blocks on the calling thread (TStoredStream) and starts no thread.
 //
 // The sink is called on the thread that calls write() and finish(), in stream order. A failing
 // sink's exception leaves write() or finish(); the workers are stopped by the destructor.
@@ -24,14 +28,22 @@ public:
     static constexpr qint64 kBlockSize = 1024 * 1024;
     static constexpr int kDictionary = 32 * 1024;
 
-    // `zlibLevel` -1 (zlib's default) or 0..9. `threads` 0: one per processor core; 1: all work
-    // on the calling thread.
-    TParallelDeflate(TSink sink, int zlibLevel, int threads);
+    // `threads` 0: one per processor core; 1: all work on the calling thread. Throws EStreamError
+    // for a level the engine does not have.
+    TParallelDeflate(TSink sink, const TDeflateMethod& method, int threads);
+    // zlib's deflate() at `zlibLevel`: -1 (zlib's default) or 0..9.
+    TParallelDeflate(TSink sink, int zlibLevel, int threads)
+        : TParallelDeflate(std::move(sink), TDeflateMethod::zlib(zlibLevel), threads) {}
     ~TParallelDeflate();
     TParallelDeflate(const TParallelDeflate&) = delete;
     TParallelDeflate& operator=(const TParallelDeflate&) = delete;
 
     void write(const char* data, qint64 count);
+    // Input can also be put straight where it is kept until compressed, saving a copy:
+    // inputSpace() tells where and how many bytes fit there (at least 1), commit() takes the
+    // `count` bytes put there.
+    char* inputSpace(qint64& room);
+    void commit(qint64 count);
     // Compresses what is left, ends the stream and hands the rest of the output to the sink.
     void finish();
 

@@ -1,10 +1,11 @@
 #include "buildarguments.h"
 
+#include "project/settings.h"
 #include "project/volumesizetext.h"
 
 namespace {
 
-constexpr int kMaxThreads = 256;
+constexpr int kMaxThreads = TSettings::kMaxCompressionThreads;
 
 const QString optOutput = QStringLiteral("--output");
 const QString optVolumeSize = QStringLiteral("--volume-size");
@@ -125,7 +126,8 @@ QString TBuildArguments::usage() const {
                     "                         （默认：项目的输出文件夹）#13#10"
                     "  --volume-size 大小     分卷大小，如 650m、1,457,664、2G；0 = 单一文件#13#10"
                     "  --compression 0-3      压缩率：0 不压缩，1 最快，2 默认，3 最大#13#10"
-                    "  --threads N            压缩用的线程数（默认 0 = 每个处理器核心一个）#13#10"
+                    "  --threads N            压缩用的线程数，0 = 每个处理器核心一个#13#10"
+                    "                         （默认：设置 CompressionThreads，未设置时为 0）#13#10"
                     "  --setup 类名           安装组件的类名，如 VexorSetup.Default#13#10"
                     "  --quiet                不显示进度#13#10"
                     "  --help                 显示本说明#13#10"

@@ -14,8 +14,8 @@ struct TBuildOptions {
     QString outputPath;                  // empty: the project's output folder
     std::optional<qint64> volumeSize;    // bytes; unset: the project's volume size
     std::optional<int> compressionLevel; // 0..3; unset: the project's compression level
-    int threads = 0;                     // threads that compress; 0: one per processor core
-    QString setupClassName;              // empty: the project's setup component
+    std::optional<int> threads; // threads that compress (0: one per core); none: the setting
+    QString setupClassName;     // empty: the project's setup component
     bool quiet = false;
     bool help = false;
 };

@@ -132,7 +132,8 @@ int TCommandLineBuild::run() {
     params.compileComponent = ComponentCompiler(programFolder);
     // Source files of a project may be named relative to the project file's folder.
     params.projectFolder = QFileInfo(projectFile).absolutePath();
-    params.compressionThreads = options.threads;
+    // Without --threads, the CompressionThreads setting of Config.ini (default: every core).
+    params.compressionThreads = options.threads.value_or(data.CompressionThreads());
     TBuildJob job(data, params);
     QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
         // Ctrl+C: the job stops at its next report.

@@ -92,8 +92,9 @@ struct TMemTable::Order {
 
     Order() : rows(Less{this}) {}
 
-    int compareKeys(const Row& a, const Row& b) const {
-        for (size_t i = 0; i < slotIdx.size(); ++i) {
+    // The first `fields` key fields (all by default).
+    int compareKeys(const Row& a, const Row& b, size_t fields = size_t(-1)) const {
+        for (size_t i = 0; i < slotIdx.size() && i < fields; ++i) {
             const int c = compareValues(a.values[slotIdx[i]], b.values[slotIdx[i]], types[i]);
             if (c != 0)
                 return c;
@@ -601,11 +602,15 @@ QVariant TMemTable::coerce(int index, const QVariant& value) const {
     const TFieldDef& def = m_fields[index];
     switch (def.type) {
     case TFieldType::Integer: {
+        if (value.typeId() == QMetaType::Int)
+            return value;
         if (value.typeId() == QMetaType::QString)
             return QVariant(TextConvert::toInt(value.toString()));
         return QVariant(qint32(value.toLongLong()));
     }
     case TFieldType::Boolean: {
+        if (value.typeId() == QMetaType::Bool)
+            return value;
         if (value.typeId() == QMetaType::QString)
             return QVariant(TextConvert::toBool(value.toString()));
         return QVariant(value.toBool());
@@ -722,38 +727,41 @@ std::vector<TMemTable::Row*> TMemTable::candidates(const std::vector<int>& field
             return out;
         }
     }
-    // An index whose fields are all among the located ones.
+    // The index with the most leading fields among the located ones (the rows whose leading
+    // fields match are the candidates; the other located fields are checked by the caller).
+    const Order* best = nullptr;
+    size_t bestPrefix = 0;
     for (size_t oi = 1; oi < m_orders.size(); ++oi) {
         const Order& o = *m_orders[oi];
-        if (o.fields.empty())
-            continue;
-        Row probe;
-        probe.seq = 0;
-        probe.values.assign(m_dataFieldCount, QVariant());
-        bool usable = true;
-        for (size_t k = 0; k < o.fields.size() && usable; ++k) {
-            const auto pos = std::find(fields.begin(), fields.end(), o.fields[k]);
-            if (pos == fields.end()) {
-                usable = false;
+        size_t prefix = 0;
+        for (; prefix < o.fields.size(); ++prefix) {
+            const TFieldType t = o.types[prefix];
+            if ((caseInsensitive && (t == TFieldType::String || t == TFieldType::Memo)) ||
+                std::find(fields.begin(), fields.end(), o.fields[prefix]) == fields.end())
                 break;
-            }
-            const TFieldType t = o.types[k];
-            if (caseInsensitive && (t == TFieldType::String || t == TFieldType::Memo))
-                usable = false;
-            else
-                probe.values[o.slotIdx[k]] =
-                    coerce(o.fields[k], values[qsizetype(pos - fields.begin())]);
         }
-        if (!usable)
-            continue;
-        for (auto it = o.rows.lower_bound(&probe); it != o.rows.end(); ++it) {
-            if (o.compareKeys(**it, probe) != 0)
-                break;
-            out.push_back(*it);
+        if (prefix > bestPrefix) {
+            best = &o;
+            bestPrefix = prefix;
         }
-        exact = true;
-        return out;
     }
+    if (!best)
+        return out;
+    // A probe with the leading values and nulls after them, which sort first.
+    Row probe;
+    probe.seq = 0;
+    probe.values.assign(m_dataFieldCount, QVariant());
+    for (size_t k = 0; k < bestPrefix; ++k) {
+        const auto pos = std::find(fields.begin(), fields.end(), best->fields[k]);
+        probe.values[best->slotIdx[k]] =
+            coerce(best->fields[k], values[qsizetype(pos - fields.begin())]);
+    }
+    for (auto it = best->rows.lower_bound(&probe); it != best->rows.end(); ++it) {
+        if (best->compareKeys(**it, probe, bestPrefix) != 0)
+            break;
+        out.push_back(*it);
+    }
+    exact = true;
     return out;
 }
 

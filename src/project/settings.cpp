@@ -61,6 +61,10 @@ void TSettings::setOutputRootFolder(const QString& folder) {
     m_outputRootFolder = withoutOneTrailingSeparator(folder);
 }
 
+void TSettings::setCompressionThreads(int threads) {
+    m_compressionThreads = threads >= 0 && threads <= kMaxCompressionThreads ? threads : 0;
+}
+
 void TSettings::ensureConfigFolder() const {
     // A failure shows up as the error of the following save.
     QDir().mkpath(configFolder());
@@ -78,6 +82,7 @@ void TSettings::load() {
     setOpenOutPutFolder(config.readBool(Options, QStringLiteral("OpenOutputFolder"), false));
     setBuildToOutputFolder(config.readBool(Options, QStringLiteral("BuildToOutputFolder"), true));
     setWinePrefix(config.readString(Options, QStringLiteral("WinePrefix"), QString()));
+    setCompressionThreads(config.readInteger(Options, QStringLiteral("CompressionThreads"), 0));
 
     // Keys of earlier versions that are no longer used.
     config.deleteKey(Options, QStringLiteral("Language"));
@@ -122,6 +127,7 @@ void TSettings::save() const {
     config.writeString(Options, QStringLiteral("OutputRootFolder"), m_outputRootFolder);
     config.writeBool(Options, QStringLiteral("OpenOutPutFolder"), m_openOutPutFolder);
     config.writeBool(Options, QStringLiteral("BuildToOutputFolder"), m_buildToOutputFolder);
+    config.writeInteger(Options, QStringLiteral("CompressionThreads"), m_compressionThreads);
     config.save();
 }
 

@@ -67,6 +67,11 @@ public:
     // written.
     const QString& winePrefix() const { return m_winePrefix; }
     void setWinePrefix(const QString& prefix) { m_winePrefix = prefix; }
+    // Threads that compress a build, 1..kMaxCompressionThreads; 0 (the default): one per
+    // processor core. A value out of range is taken as 0.
+    static constexpr int kMaxCompressionThreads = 256;
+    int compressionThreads() const { return m_compressionThreads; }
+    void setCompressionThreads(int threads);
     // The tool's format version from Vexor.ini; empty when missing. A value that the program could
     // not read back from its own files (not a number, or below 51130) is replaced by the built-in
     // format version, and rejectedInterVersion() keeps the value of the file.
@@ -88,6 +93,7 @@ private:
     bool m_openOutPutFolder = false;
     bool m_buildToOutputFolder = true;
     QString m_winePrefix;
+    int m_compressionThreads = 0;
     QString m_interVersion;
     QString m_rejectedInterVersion;
 };

@@ -211,6 +211,8 @@ public:
     void SetOpenOutPutFolder(bool v) { m_settings.setOpenOutPutFolder(v); }
     bool BuildToOutputFolder() const { return m_settings.buildToOutputFolder(); }
     void SetBuildToOutputFolder(bool v) { m_settings.setBuildToOutputFolder(v); }
+    int CompressionThreads() const { return m_settings.compressionThreads(); }
+    void SetCompressionThreads(int threads) { m_settings.setCompressionThreads(threads); }
     // Format version written into project files; from Vexor.ini unless set.
     QString InterVersion() const { return m_interVersion; }
     void SetInterVersion(const QString& v) { m_interVersion = v; }

@@ -234,10 +234,12 @@ TStoredTable read(const QByteArray& image) {
     stored.fields = defs;
     stored.rows.reserve(rowCount);
     for (quint32 row = 0; row < rowCount; ++row) {
-        const QByteArray nulls = r.bytes(nullBytes, "row");
+        r.need(nullBytes, "row");
+        const char* nulls = r.at();
+        r.skip(nullBytes);
         std::vector<QVariant> values(fieldCount);
         for (quint32 i = 0; i < fieldCount; ++i) {
-            if (quint8(nulls[qsizetype(i / 8)]) & (1u << (i % 8)))
+            if (quint8(nulls[i / 8]) & (1u << (i % 8)))
                 continue;
             switch (defs[int(i)].type) {
             case TFieldType::Integer:
@@ -248,8 +250,10 @@ TStoredTable read(const QByteArray& image) {
                 break;
             case TFieldType::String:
             case TFieldType::Memo: {
-                const quint32 len = r.u32("text length");
-                values[i] = QVariant(QString::fromUtf8(r.bytes(qsizetype(len), "text value")));
+                const qsizetype len = qsizetype(r.u32("text length"));
+                r.need(len, "text value");
+                values[i] = QVariant(QString::fromUtf8(r.at(), len));
+                r.skip(len);
                 break;
             }
             }

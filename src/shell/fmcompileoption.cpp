@@ -3,6 +3,8 @@
 #include "filedialogs.h"
 #include "messages.h"
 
+#include "build/paralleldeflate.h"
+#include "project/settings.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,6 +54,14 @@ TfmCompileOption::TfmCompileOption(TSetupData& data, QWidget* parent)
                                  QStringLiteral("1,457,664 - 3.5\""),
                                  QStringLiteral("650m - CD-650M")});
     m_comboVolumeSize->setCurrentIndex(0);
+    m_spinCompressionThreads = new QSpinBox(this);
+    m_spinCompressionThreads->setObjectName(QStringLiteral("SpinCompressionThreads"));
+    m_spinCompressionThreads->setRange(0, TSettings::kMaxCompressionThreads);
+    // 0 stands for one thread per core, and says how many that is here.
+    m_spinCompressionThreads->setSpecialValueText(
+        m_data
+            .GetText(QStringLiteral("CompressionThreadsAll"), QString::fromUtf8("全部核心（<N>）"))
+            .replace(QLatin1String("<N>"), QString::number(TParallelDeflate::defaultThreads())));
     m_btnOK = new QPushButton(QString::fromUtf8("确定"), this);
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
@@ -65,6 +76,8 @@ TfmCompileOption::TfmCompileOption(TSetupData& data, QWidget* parent)
     grid->addWidget(m_comboCompressionLevel, 1, 1, 1, 2);
     grid->addWidget(namedLabel("lbVolumeSize", "分卷大小：", this), 2, 0);
     grid->addWidget(m_comboVolumeSize, 2, 1, 1, 2);
+    grid->addWidget(namedLabel("lbCompressionThreads", "压缩线程数：", this), 3, 0);
+    grid->addWidget(m_spinCompressionThreads, 3, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 300);
 
     auto* buttons = new QHBoxLayout;
@@ -100,6 +113,7 @@ void TfmCompileOption::LoadValues() {
     m_edOutPutFolder->setText(m_data.OutPutFolder());
     m_comboCompressionLevel->setCurrentIndex(PositionOfLevel(m_data.CompressionLevel()));
     ShowVolumeSize(m_data.VolumeSize());
+    m_spinCompressionThreads->setValue(m_data.CompressionThreads());
 }
 
 void TfmCompileOption::ShowVolumeSize(qint64 bytes) {
@@ -127,6 +141,7 @@ void TfmCompileOption::ApplyValues() {
     m_data.SetOutPutFolder(m_edOutPutFolder->text().trimmed());
     m_data.SetVolumeSize(VolumeSizeValue());
     m_data.SetCompressionLevel(LevelOfPosition(m_comboCompressionLevel->currentIndex()));
+    m_data.SetCompressionThreads(m_spinCompressionThreads->value());
 }
 
 void TfmCompileOption::chooseFolder() {

@@ -163,6 +163,7 @@ void TfmMain::doMakeSingle() {
 void TfmMain::BuildInto(const QString& target) {
     TBuildParams params;
     params.outputPath = target;
+    params.compressionThreads = m_data.CompressionThreads();
     params.compileComponent = ComponentCompiler(programFolder());
     // Relative source paths are relative to the project file.
     if (!m_currentFile.isEmpty())
