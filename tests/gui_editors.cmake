@@ -1,6 +1,6 @@
 # Item editors: dialog base, pickers, property dialogs, smart import.
 vexor_add_test(NAME tst_filepicker SOURCES tst_filepicker.cpp LIBS vexor_editors)
-vexor_add_test(NAME tst_editordialogs SOURCES tst_editordialogs.cpp LIBS vexor_editors)
+vexor_add_test(NAME tst_editordialogs SOURCES tst_editordialogs.cpp dialogchecks.h LIBS vexor_editors)
 vexor_add_test(NAME tst_smartimport SOURCES tst_smartimport.cpp LIBS vexor_editors)
 vexor_add_test(NAME tst_bytelimit SOURCES tst_bytelimit.cpp LIBS vexor_editors)
 # BDE and MDAC dialogs over a prefix written by the test.

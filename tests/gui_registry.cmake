@@ -2,5 +2,5 @@
 # source dialogs.
 vexor_add_test(NAME tst_registrynodes SOURCES tst_registrynodes.cpp registrytestutil.h
     treefixture.h LIBS vexor_tree)
-vexor_add_test(NAME tst_registrydialogs SOURCES tst_registrydialogs.cpp registrytestutil.h
+vexor_add_test(NAME tst_registrydialogs SOURCES tst_registrydialogs.cpp dialogchecks.h registrytestutil.h
     editorsfixture.h LIBS vexor_editors)

@@ -1,5 +1,6 @@
 // The property dialogs on a small project: controls read from and written to the row, the OK
 // checks and their messages, and the values the facade hands back to the tree nodes.
+#include "dialogchecks.h"
 #include "editorsfixture.h"
 #include "project/tablefields.h"
 #include "testpe.h"
@@ -26,42 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-// Checks inside dialog responders (which must return a value) are collected and reported by
-// cleanup().
-QStringList g_failures;
-#define RCHECK(cond)                                                                               \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            g_failures << QStringLiteral("line %1: %2").arg(__LINE__).arg(QLatin1String(#cond));   \
-    } while (false)
-#define RCOMPARE(a, b) RCHECK((a) == (b))
-
-template <class T> T* child(QWidget& dialog, const char* name) {
-    T* w = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-QStringList items(const QComboBox* combo) {
-    QStringList result;
-    for (int i = 0; i < combo->count(); ++i)
-        result << combo->itemText(i);
-    return result;
-}
-
-// Records refusals instead of showing message boxes, and drops the responder afterwards.
-struct TRecorder {
-    QStringList messages;
-    TRecorder() {
-        TfmBasicDialog::setErrorDisplay([this](QWidget*, const QString& m) { messages << m; });
-    }
-    ~TRecorder() {
-        TfmBasicDialog::setErrorDisplay({});
-        Editors::SetDialogResponder({});
-    }
-};
 
 void locateForEdit(TMemTable* t, int id) {
     t->setFiltered(false);

@@ -1,6 +1,7 @@
 // The registry value dialog, the file type and verb dialogs and the data source chooser through
 // their real widgets: the editors shown per value type, values read and written in the form of
 // their type, the OK checks and their messages, and what the facade hands back to the nodes.
+#include "dialogchecks.h"
 #include "editorsfixture.h"
 #include "registrytestutil.h"
 
@@ -21,46 +22,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
-
-namespace {
-
-// Checks inside dialog responders (which must return a value) are collected and reported by
-// cleanup().
-QStringList g_failures;
-#define RCHECK(cond)                                                                               \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            g_failures << QStringLiteral("line %1: %2").arg(__LINE__).arg(QLatin1String(#cond));   \
-    } while (false)
-#define RCOMPARE(a, b) RCHECK((a) == (b))
-
-template <class T> T* child(QWidget& dialog, const char* name) {
-    T* w = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-QStringList items(const QComboBox* combo) {
-    QStringList result;
-    for (int i = 0; i < combo->count(); ++i)
-        result << combo->itemText(i);
-    return result;
-}
-
-// Records refusals instead of showing message boxes, and drops the responder afterwards.
-struct TRecorder {
-    QStringList messages;
-    TRecorder() {
-        TfmBasicDialog::setErrorDisplay([this](QWidget*, const QString& m) { messages << m; });
-    }
-    ~TRecorder() {
-        TfmBasicDialog::setErrorDisplay({});
-        Editors::SetDialogResponder({});
-    }
-};
-
-} // namespace
 
 class TstRegistryDialogs : public QObject {
     Q_OBJECT
