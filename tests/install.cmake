@@ -66,9 +66,16 @@ add_custom_command(OUTPUT ${vexor_pagedriver}
             ${CMAKE_SOURCE_DIR}/components/default/runtime/resource.h
     COMMENT "Cross-compiling pagedriver.exe")
 add_custom_target(vexor_pagedriver ALL DEPENDS ${vexor_pagedriver})
+# A stand-in for the BDE's interface that records the alias calls.
+add_custom_command(OUTPUT ${winhelpers_dir}/fakebde.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+    COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -shared
+            ${winhelpers_src}/fakebde.cpp -o ${winhelpers_dir}/fakebde.dll
+    DEPENDS ${winhelpers_src}/fakebde.cpp ${winhelpers_src}/callrecord.h
+    COMMENT "Cross-compiling the alias tests' fakebde.dll")
 add_custom_target(vexor_test_winhelpers
     DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll
-            ${winhelpers_dir}/pressctrlc.exe)
+            ${winhelpers_dir}/pressctrlc.exe ${winhelpers_dir}/fakebde.dll)
 
 vexor_add_test(NAME tst_setupcommands SOURCES tst_setupcommands.cpp installfixture.h
     LIBS vexor_platform vexor_project Qt6::Core)
@@ -97,11 +104,13 @@ add_dependencies(tst_setuppages vexor-build vexorsetup-default vexorsetup_runtim
     vexor_pagedriver make_suite)
 set_tests_properties(tst_setuppages PROPERTIES TIMEOUT 600)
 
-# Runtimes under wine: the SQL Server client's files, MDAC by the version rule, a BDE alias
-# without a BDE.
+# Runtimes under wine: the SQL Server client's files, MDAC by the version rule, BDE aliases
+# created, rolled back and removed (through a 64-bit build of the BDE helper and a recording
+# stand-in for the BDE), and an alias without a BDE.
 vexor_add_test(NAME tst_runtimeinstall SOURCES tst_runtimeinstall.cpp installfixture.h
     runtimefixture.h LIBS vexor_platform vexor_project Qt6::Core)
-target_compile_definitions(tst_runtimeinstall PRIVATE VEXOR_WINHELPERS_DIR="${winhelpers_dir}")
+target_compile_definitions(tst_runtimeinstall PRIVATE VEXOR_WINHELPERS_DIR="${winhelpers_dir}"
+    VEXOR_RUNTIME_BDE64="${VEXOR_RUNTIME_BDE64}")
 add_dependencies(tst_runtimeinstall vexor-build vexorsetup-default vexorsetup_runtime
-    vexor_test_winhelpers)
+    vexorsetup_runtime_bde64 vexor_test_winhelpers)
 set_tests_properties(tst_runtimeinstall PROPERTIES TIMEOUT 600)

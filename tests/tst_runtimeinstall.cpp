@@ -2,7 +2,11 @@
 // by vexor-build from a program folder of the test's own (whose RunTimes/mdac_typ.exe is the
 // recorder test helper) on a "building machine" prefix written by the test, then installed
 // silently into a Wine prefix: the client libraries land in its system folder, the MDAC
-// installer runs or is skipped by the version rule. A BDE alias without a BDE fails the install.
+// installer runs or is skipped by the version rule. BDE aliases are created through the BDE
+// helper, deleted again by rollback and by the uninstall when marked; a BDE alias without a
+// loadable BDE fails the install. Wine here runs no 32-bit programs, so the alias cases use a
+// runtime carrying a 64-bit build of the helper and a stand-in for the BDE (fakebde.dll) that
+// records its calls.
 #include "installfixture.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
@@ -14,6 +18,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,11 +59,12 @@ class TestRuntimeInstall : public QObject {
 
     QTemporaryDir m_dir;
     QString m_program;                // the test's program folder, with vexor-build
+    QString m_program64;              // the same with the runtime carrying a 64-bit BDE helper
     RuntimeFixture::Prefix m_machine; // the building machine
 
     // Builds a project whose default package holds only `runtimes`; empty on success.
     QString build(const QString& name, const std::function<void(TSetupData&)>& runtimes,
-                  QString& setup) {
+                  QString& setup, const QString& program = {}) {
         TdmMain dm;
         TSetupData& data = dm.SetupData();
         TNewProjectAnswers answers;
@@ -76,7 +82,8 @@ class TestRuntimeInstall : public QObject {
         env.insert("WINEPREFIX", m_machine.path());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(m_program + "/vexor-build", {project, "--output", setup, "--quiet"});
+        p.start((program.isEmpty() ? m_program : program) + "/vexor-build",
+                {project, "--output", setup, "--quiet"});
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
             return "vexor-build did not finish";
         return p.exitCode() == 0 ? QString()
@@ -101,6 +108,11 @@ private slots:
         QVERIFY(copyTree(QStringLiteral(VEXOR_WINHELPERS_DIR "/recorder.exe"),
                          m_program + "/RunTimes/mdac_typ.exe"));
         m_machine.addSystemFiles(kClient + QStringList{"msvcr71.dll"});
+        m_program64 = m_dir.filePath("program64");
+        QVERIFY(copyTree(m_program, m_program64));
+        const QString runtime = m_program64 + "/SetupComponents/VexorSetup.Default/Setup.exe";
+        QVERIFY(QFile::remove(runtime));
+        QVERIFY(copyTree(QStringLiteral(VEXOR_RUNTIME_BDE64), runtime));
     }
 
     // The client libraries go to the target's system folder; MDAC is installed when the
@@ -149,8 +161,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(kPrefix.DriveC("C:\\recorder.log")));
     }
 
-    // A BDE alias needs the BDE's interface: the test's BDE files are no libraries, so the
-    // install fails naming the alias, and rolls back.
+    // A BDE alias needs the BDE's interface through the 32-bit helper: the test's BDE files are
+    // no libraries (and this Wine runs no 32-bit program), so the install fails naming the
+    // alias, and rolls back.
     void bdeAliasWithoutABdeFails() {
         m_machine.writeMachineHive(RuntimeFixture::bdeHive());
         RuntimeFixture::addBdeFiles(m_machine, {"idapi32.dll", "usa.btl"});
@@ -168,11 +181,82 @@ private slots:
         QCOMPARE(kPrefix.Run({setup, "/S", "/LOG=C:\\aliases.log", "/D=" + folder}), 1);
         kPrefix.Wait();
         const QString log = QString::fromUtf8(contentOf(kPrefix.DriveC("C:\\aliases.log")));
-        QVERIFY2(log.contains("the BDE alias \"Sales\" cannot be created: the BDE's interface "),
+        QVERIFY2(log.contains("the BDE alias \"Sales\" cannot be created: "), qPrintable(log));
+        // The real helper is a 32-bit program, which this Wine starts but cannot run (with
+        // 32-bit support it runs and cannot load the test's BDE "library").
+        QVERIFY2(log.contains("the BDE helper ended without an answer") ||
+                     log.contains("the BDE's interface "),
                  qPrintable(log));
         QVERIFY2(log.endsWith("Rolled back.\r\n"), qPrintable(log));
         QVERIFY(!QFileInfo::exists(
             kPrefix.DriveC("C:\\Program Files\\Common Files\\Borland Shared\\BDE\\idapi32.dll")));
+    }
+
+    // Two aliases go to the BDE in one run; only the one marked for it is in the install log
+    // and deleted by the uninstall. An alias the BDE refuses fails the install, and rollback
+    // deletes the ones created before it.
+    void bdeAliasesCreatedAndRemoved() {
+        m_machine.writeMachineHive(RuntimeFixture::bdeHive());
+        RuntimeFixture::addBdeFiles(m_machine, {"idapi32.dll", "usa.btl"});
+        const QString library = m_machine.drivePath(RuntimeFixture::kBdeFolder + "\\idapi32.dll");
+        QVERIFY(QFile::remove(library));
+        QVERIFY(QFile::copy(QStringLiteral(VEXOR_WINHELPERS_DIR "/fakebde.dll"), library));
+        const auto aliases = [](const QString& second) {
+            return [second](TSetupData& d) {
+                addRuntime(d, RuntimeKind::BDE, "TYPE=Full",
+                           "[{\"DriveName\":\"STANDARD\",\"Name\":\"Sales\",\"Params\":"
+                           "\"PATH=C:\\\\Sales\",\"Uninstall\":true},"
+                           "{\"DriveName\":\"PARADOX\",\"Name\":\"" +
+                               second + "\",\"Params\":\"\",\"Uninstall\":false}]");
+            };
+        };
+        const QString recorder = kPrefix.DriveC("C:\\recorder.log");
+        QFile::remove(recorder);
+
+        QString setup;
+        QString error = build("Kept aliases", aliases("Stock"), setup, m_program64);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString folder = "C:\\Vexor Test\\Kept aliases";
+        QCOMPARE(kPrefix.Run({setup, "/S", "/LOG=C:\\kept.log", "/D=" + folder}), 0);
+        kPrefix.Wait();
+        const QString log = QString::fromUtf8(contentOf(kPrefix.DriveC("C:\\kept.log")));
+        QVERIFY2(log.contains("BDE alias created: Sales\r\nBDE alias created: Stock\r\n"),
+                 qPrintable(log));
+        QCOMPARE(recorderLog(),
+                 QStringLiteral("bde\tinit\r\n"
+                                "bde\tadd\tSales\tSTANDARD\tPATH: C:\\Sales\tpersist\r\n"
+                                "bde\tadd\tStock\tPARADOX\t\tpersist\r\n"
+                                "bde\texit\r\n"));
+        const QString installLog =
+            QString::fromUtf8(contentOf(kPrefix.DriveC(folder + "\\Install.log")));
+        QVERIFY2(installLog.contains(QRegularExpression("\r\nBDEALIAS\t\\d+\tSales\r\n")),
+                 qPrintable(installLog));
+        QVERIFY2(!installLog.contains("Stock"), qPrintable(installLog));
+
+        QVERIFY(QFile::remove(recorder));
+        QCOMPARE(kPrefix.Run({folder + "\\Uninstall.exe", "/S", "/LOG=C:\\unkept.log"}), 0);
+        kPrefix.Wait();
+        QCOMPARE(recorderLog(), QStringLiteral("bde\tinit\r\nbde\tdelete\tSales\r\nbde\texit\r\n"));
+        const QString unlog = QString::fromUtf8(contentOf(kPrefix.DriveC("C:\\unkept.log")));
+        QVERIFY2(unlog.contains("BDE alias removed: Sales\r\n"), qPrintable(unlog));
+
+        // The BDE refuses the second alias: the install fails naming it, and the first goes.
+        QVERIFY(QFile::remove(recorder));
+        error = build("Broken aliases", aliases("Broken"), setup, m_program64);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(kPrefix.Run({setup, "/S", "/LOG=C:\\broken.log", "/D=C:\\Vexor Test\\Broken"}), 1);
+        kPrefix.Wait();
+        const QString broken = QString::fromUtf8(contentOf(kPrefix.DriveC("C:\\broken.log")));
+        QVERIFY2(broken.contains("the BDE alias \"Broken\" cannot be created (BDE error 10024)"),
+                 qPrintable(broken));
+        QVERIFY2(broken.contains("BDE alias removed: Sales\r\n"), qPrintable(broken));
+        QVERIFY2(broken.endsWith("Rolled back.\r\n"), qPrintable(broken));
+        QCOMPARE(recorderLog(),
+                 QStringLiteral("bde\tinit\r\n"
+                                "bde\tadd\tSales\tSTANDARD\tPATH: C:\\Sales\tpersist\r\n"
+                                "bde\tadd\tBroken\tPARADOX\t\tpersist\r\n"
+                                "bde\texit\r\n"
+                                "bde\tinit\r\nbde\tdelete\tSales\r\nbde\texit\r\n"));
     }
 };
 

@@ -1,4 +1,5 @@
 // The setup runtime's view of the runtimes records: BDE aliases and the MDAC version rule.
+#include "bdealiasrequest.h"
 #include "installplan.h"
 #include "runtimeplan.h"
 
@@ -109,6 +110,93 @@ private slots:
         const std::optional<std::string> version =
             installed == "-" ? std::nullopt : std::optional<std::string>(installed.toStdString());
         QCOMPARE(MdacNeeded(m, version), needed);
+    }
+
+    // The helper's request and answer, byte for byte, and read back.
+    void helperRequestAndAnswer() {
+        TBdeAliasRequest request;
+        request.library = "C:\\Program Files\\BDE\\idapi32.dll";
+        request.actions.push_back({true, "Sales", "STANDARD", "PATH: C:\\Sales;ENABLE BCD: FALSE"});
+        request.actions.push_back({false, "Old \xb5", {}, {}});
+        const std::optional<std::string> text = request.Format();
+        QVERIFY(text);
+        QCOMPARE(QByteArray::fromStdString(*text),
+                 QByteArray("VEXOR-BDEALIAS\t1\r\n"
+                            "LIBRARY\tC:\\Program Files\\BDE\\idapi32.dll\r\n"
+                            "ADD\tSales\tSTANDARD\tPATH: C:\\Sales;ENABLE BCD: FALSE\r\n"
+                            "DELETE\tOld \xb5\r\n"));
+        const std::optional<TBdeAliasRequest> back = TBdeAliasRequest::Parse(*text);
+        QVERIFY(back);
+        QCOMPARE(back->library, request.library);
+        QCOMPARE(back->actions.size(), std::size_t(2));
+        QCOMPARE(back->actions[0].params, request.actions[0].params);
+        QVERIFY(!back->actions[1].add);
+        QCOMPARE(back->actions[1].name, request.actions[1].name);
+
+        TBdeAliasResult result;
+        result.codes = {0, 10024};
+        QCOMPARE(QByteArray::fromStdString(result.Format()),
+                 QByteArray("VEXOR-BDEALIAS-RESULT\t1\r\nDONE\t0\r\nDONE\t10024\r\n"));
+        QCOMPARE(TBdeAliasResult::Parse(result.Format())->codes, result.codes);
+        TBdeAliasResult failed;
+        failed.failure = "cannot be loaded:\tno\r\nsuch file";
+        QCOMPARE(
+            QByteArray::fromStdString(failed.Format()),
+            QByteArray("VEXOR-BDEALIAS-RESULT\t1\r\nFAIL\tcannot be loaded: no  such file\r\n"));
+        QCOMPARE(TBdeAliasResult::Parse(failed.Format())->failure,
+                 std::string("cannot be loaded: no  such file"));
+    }
+
+    // A text the format cannot carry is refused before anything runs.
+    void helperRequestRefusesControlCharacters_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("params");
+        QTest::newRow("tab in name") << QByteArray("Sa\tles") << QByteArray();
+        QTest::newRow("line break in params")
+            << QByteArray("Sales") << QByteArray("PATH: a\r\nADD\tx");
+        QTest::newRow("NUL in name") << QByteArray("Sa\0les", 6) << QByteArray();
+    }
+    void helperRequestRefusesControlCharacters() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, params);
+        TBdeAliasRequest request;
+        request.library = "C:\\idapi32.dll";
+        request.actions.push_back({true, name.toStdString(), "STANDARD", params.toStdString()});
+        QVERIFY(!request.Format());
+    }
+
+    // Damaged requests and answers are not read.
+    void helperTextsDamaged_data() {
+        QTest::addColumn<bool>("isRequest");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("request: empty") << true << QByteArray();
+        QTest::newRow("request: header only") << true << QByteArray("VEXOR-BDEALIAS\t1\r\n");
+        QTest::newRow("request: other version")
+            << true << QByteArray("VEXOR-BDEALIAS\t2\r\nLIBRARY\tx.dll\r\n");
+        QTest::newRow("request: header byte flipped")
+            << true << QByteArray("VEXOR-BDEALIAT\t1\r\nLIBRARY\tx.dll\r\n");
+        QTest::newRow("request: add cut short")
+            << true << QByteArray("VEXOR-BDEALIAS\t1\r\nLIBRARY\tx.dll\r\nADD\tSales\tSTANDARD");
+        QTest::newRow("request: unknown action")
+            << true << QByteArray("VEXOR-BDEALIAS\t1\r\nLIBRARY\tx.dll\r\nRENAME\tA\r\n");
+        QTest::newRow("request: delete without name")
+            << true << QByteArray("VEXOR-BDEALIAS\t1\r\nLIBRARY\tx.dll\r\nDELETE\t\r\n");
+        QTest::newRow("answer: empty") << false << QByteArray();
+        QTest::newRow("answer: code not a number")
+            << false << QByteArray("VEXOR-BDEALIAS-RESULT\t1\r\nDONE\t1x\r\n");
+        QTest::newRow("answer: code too large")
+            << false << QByteArray("VEXOR-BDEALIAS-RESULT\t1\r\nDONE\t99999999999999999999\r\n");
+        QTest::newRow("answer: failure after codes")
+            << false << QByteArray("VEXOR-BDEALIAS-RESULT\t1\r\nDONE\t0\r\nFAIL\tx\r\n");
+    }
+    void helperTextsDamaged() {
+        QFETCH(bool, isRequest);
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        if (isRequest)
+            QVERIFY(!TBdeAliasRequest::Parse(view));
+        else
+            QVERIFY(!TBdeAliasResult::Parse(view));
     }
 };
 

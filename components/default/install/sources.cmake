@@ -3,6 +3,7 @@
 # compiled for the Windows runtime (mingw-w64) and for the host tests
 # (vexor_add_setup_install(<target>)).
 set(VEXOR_SETUP_INSTALL_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/bdealiasrequest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commandplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registrydata.cpp

@@ -537,6 +537,12 @@ void TInstaller::writeInstallLog() {
 }
 
 void TInstaller::rollback() {
+    // Aliases first: they were made last, and the BDE files they need are still in place.
+    std::vector<TLogEntry> aliases;
+    for (const TChange& c : m_changes)
+        if (c.entry.kind == TLogKind::BdeAlias)
+            aliases.push_back(c.entry);
+    TRuntimeInstall::RemoveAliases(aliases, m_log);
     for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
         const TChange& c = *it;
         switch (c.entry.kind) {
@@ -571,6 +577,7 @@ void TInstaller::rollback() {
             break;
         }
         case TLogKind::Command:
+        case TLogKind::BdeAlias:
             break;
         }
     }
@@ -757,12 +764,23 @@ void TInstaller::install() {
     if (commands.FinishBeforeInstall())
         ensureFolder(m_installFolder);
     // BDE aliases and MDAC, once the files and keys they rely on are in place.
+    // The aliases created are changes like any other, also when a later one fails.
+    const auto takeAliases = [&] {
+        for (const TCreatedBdeAlias& alias : runtimes.CreatedAliases()) {
+            TChange c;
+            c.entry = alias.entry;
+            c.logged = alias.uninstall;
+            m_changes.push_back(std::move(c));
+        }
+    };
     try {
         runtimes.Finish(m_installFolder, codePage,
                         [this](const std::wstring& text) { m_observer.Notice(text); });
     } catch (const ERuntimeFailure& e) {
+        takeAliases();
         throw EInstallFailure{e.message};
     }
+    takeAliases();
     // A library this install wrote and a command registered is unregistered by rollback and
     // uninstall, like a file marked REGISTER.
     commands.Run(TCommandStage::AfterCopying, [this](const std::wstring& library) {
@@ -912,6 +930,8 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
     }
     log.Line(L"Uninstalling from " + folder);
     RunBeforeUninstall(entries, log);
+    // The aliases marked for removal, while the BDE files they need are still there.
+    TRuntimeInstall::RemoveAliases(entries, log);
     bool fileTypes = false;         // a file type key removed: the shell is told at the end
     std::vector<TLogEntry> folders; // tried again once the uninstaller and its log are gone
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -963,7 +983,8 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
                 folders.push_back(e);
             break;
         case TLogKind::Command:
-            break; // ran first
+        case TLogKind::BdeAlias:
+            break; // done first
         }
     }
     if (fileTypes)

@@ -36,6 +36,8 @@ std::string FormatLogEntry(const TLogEntry& e) {
         return "KEY\t" + ToUtf8(e.root) + "\t" + ToUtf8(e.path);
     case TLogKind::Value:
         return "VALUE\t" + ToUtf8(e.root) + "\t" + ToUtf8(e.path) + "\t" + ToUtf8(e.name);
+    case TLogKind::BdeAlias:
+        return "BDEALIAS\t" + std::to_string(e.option) + "\t" + ToUtf8(e.name);
     case TLogKind::Command: {
         std::string line = "COMMAND";
         for (const std::string& field : CommandLogFields(e.command))
@@ -93,6 +95,10 @@ bool ReadInstallLog(const std::wstring& path, std::vector<TLogEntry>& entries) {
             e.root = FromUtf8(p[1]);
             e.path = FromUtf8(p[2]);
             e.name = FromUtf8(p[3]);
+        } else if (p[0] == "BDEALIAS" && p.size() == 3 && !p[2].empty()) {
+            e.kind = TLogKind::BdeAlias;
+            e.option = std::atoi(p[1].c_str());
+            e.name = FromUtf8(p[2]);
         } else if (p[0] == "COMMAND") {
             std::optional<TPlanCommand> command =
                 CommandFromLogFields(std::vector<std::string>(p.begin() + 1, p.end()));

@@ -17,6 +17,9 @@
 #define IDD_PAGE_FINISH 107
 #define IDD_UNINSTALL 110
 
+// The 32-bit BDE helper (bdealias.exe), carried as data and started from a temporary folder.
+#define IDR_BDEALIAS 120
+
 // Wizard frame
 #define IDC_HEADER_TITLE 1001
 #define IDC_HEADER_TEXT 1002

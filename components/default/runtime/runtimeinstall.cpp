@@ -1,5 +1,6 @@
 #include "runtimeinstall.h"
 
+#include "bdehelper.h"
 #include "wintext.h"
 
 #include <windows.h>
@@ -7,12 +8,6 @@
 #include <functional>
 
 namespace {
-
-// The BDE's interface: results are 16-bit codes, 0 = success.
-using DbiInitFn = WORD(WINAPI*)(void* env);
-using DbiAddAliasFn = WORD(WINAPI*)(void* config, char* name, char* driver, char* params,
-                                    BOOL persist);
-using DbiExitFn = WORD(WINAPI*)();
 
 std::wstring readMachineString(const wchar_t* key, const wchar_t* value) {
     wchar_t buffer[1024];
@@ -39,52 +34,76 @@ void TRuntimeInstall::Finish(const std::wstring& installFolder, unsigned codePag
 }
 
 void TRuntimeInstall::createAliases(unsigned codePage) {
-    std::wstring folder = readMachineString(L"Software\\Borland\\Database Engine", L"DllPath");
-    while (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    const std::wstring library =
-        (folder.empty() ? std::wstring() : folder + L"\\") + L"idapi32.dll";
     const std::wstring first = DecodeAnsi(codePage, m_aliases.front().name);
-    if (folder.empty())
+    const std::wstring library = TBdeHelper::LibraryPath();
+    if (library.empty())
         throw ERuntimeFailure{L"the BDE alias \"" + first +
                               L"\" cannot be created: the BDE is not installed on this machine"};
-    HMODULE bde = LoadLibraryW(library.c_str());
-    if (!bde)
-        throw ERuntimeFailure{L"the BDE alias \"" + first +
-                              L"\" cannot be created: the BDE's interface " + library +
-                              L" cannot be loaded: " + ErrorText(GetLastError())};
-    const auto init =
-        reinterpret_cast<DbiInitFn>(reinterpret_cast<void (*)()>(GetProcAddress(bde, "DbiInit")));
-    const auto add = reinterpret_cast<DbiAddAliasFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(bde, "DbiAddAlias")));
-    const auto exit =
-        reinterpret_cast<DbiExitFn>(reinterpret_cast<void (*)()>(GetProcAddress(bde, "DbiExit")));
-    if (!init || !add || !exit) {
-        FreeLibrary(bde);
-        throw ERuntimeFailure{L"the BDE's interface " + library +
-                              L" lacks DbiInit, DbiAddAlias "
-                              L"or DbiExit"};
+    TBdeAliasRequest request;
+    request.library = ToUtf8(library);
+    for (const TPlanBdeAlias& alias : m_aliases)
+        request.actions.push_back({true, alias.name, alias.driver, BdeParamList(alias)});
+    TBdeAliasResult result;
+    std::wstring error;
+    if (!TBdeHelper::Run(request, result, error))
+        throw ERuntimeFailure{L"the BDE alias \"" + first + L"\" cannot be created: " + error};
+    if (!result.failure.empty())
+        throw ERuntimeFailure{L"the BDE alias \"" + first + L"\" cannot be created: " +
+                              FromUtf8(result.failure)};
+    for (std::size_t i = 0; i < m_aliases.size(); ++i) {
+        const TPlanBdeAlias& alias = m_aliases[i];
+        const std::wstring name = DecodeAnsi(codePage, alias.name);
+        if (i >= result.codes.size())
+            throw ERuntimeFailure{L"the BDE alias \"" + name +
+                                  L"\" cannot be created: the BDE helper stopped before it"};
+        if (result.codes[i] != 0)
+            throw ERuntimeFailure{L"the BDE alias \"" + name + L"\" cannot be created (BDE error " +
+                                  std::to_wstring(result.codes[i]) + L")"};
+        TCreatedBdeAlias created;
+        created.entry.kind = TLogKind::BdeAlias;
+        created.entry.option = int(codePage);
+        created.entry.name = name;
+        created.uninstall = alias.uninstall;
+        m_created.push_back(created);
+        m_log.Line(L"BDE alias created: " + name);
     }
-    if (const WORD code = init(nullptr); code != 0) {
-        FreeLibrary(bde);
-        throw ERuntimeFailure{L"the BDE cannot be started (error " + std::to_wstring(code) + L")"};
-    }
-    std::wstring failure;
-    for (TPlanBdeAlias& alias : m_aliases) {
-        std::string params = BdeParamList(alias);
-        if (const WORD code =
-                add(nullptr, alias.name.data(), alias.driver.data(), params.data(), TRUE);
-            code != 0) {
-            failure = L"the BDE alias \"" + DecodeAnsi(codePage, alias.name) +
-                      L"\" cannot be created (BDE error " + std::to_wstring(code) + L")";
-            break;
+}
+
+void TRuntimeInstall::RemoveAliases(const std::vector<TLogEntry>& entries, TProgressLog& log) {
+    TBdeAliasRequest request;
+    std::vector<std::wstring> names;
+    for (const TLogEntry& e : entries) {
+        if (e.kind != TLogKind::BdeAlias)
+            continue;
+        std::string bytes;
+        if (!EncodeAnsi16(UINT(e.option), Utf16(e.name), bytes)) {
+            log.Line(L"Cannot remove the BDE alias \"" + e.name +
+                     L"\": its name has no place in code page " + std::to_wstring(e.option));
+            continue;
         }
-        m_log.Line(L"BDE alias created: " + DecodeAnsi(codePage, alias.name));
+        request.actions.push_back({false, bytes, {}, {}});
+        names.push_back(e.name);
     }
-    exit();
-    FreeLibrary(bde);
-    if (!failure.empty())
-        throw ERuntimeFailure{failure};
+    if (names.empty())
+        return;
+    const std::wstring library = TBdeHelper::LibraryPath();
+    TBdeAliasResult result;
+    std::wstring error;
+    if (library.empty())
+        error = L"the BDE is not installed on this machine";
+    else
+        request.library = ToUtf8(library);
+    if (error.empty() && TBdeHelper::Run(request, result, error) && !result.failure.empty())
+        error = FromUtf8(result.failure);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!error.empty())
+            log.Line(L"Cannot remove the BDE alias \"" + names[i] + L"\": " + error);
+        else if (i < result.codes.size() && result.codes[i] == 0)
+            log.Line(L"BDE alias removed: " + names[i]);
+        else
+            log.Line(L"Cannot remove the BDE alias \"" + names[i] + L"\" (BDE error " +
+                     std::to_wstring(i < result.codes.size() ? result.codes[i] : -1) + L")");
+    }
 }
 
 void TRuntimeInstall::installMdac(const TPlanMdac& mdac, const std::wstring& installFolder,

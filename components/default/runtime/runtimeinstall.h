@@ -1,9 +1,9 @@
 #pragma once
 
 // The runtimes of a setup on the target machine (docs/runtimes.md): BDE aliases created through
-// the BDE's own interface, and MDAC checked against the installed version and installed with
-// the carried installer. Both run after the files and keys of the install, so that a BDE or an
-// installer carried by the same setup is in place.
+// the BDE's own interface (by the 32-bit helper, bdehelper.h), and MDAC checked against the
+// installed version and installed with the carried installer. Both run after the files and keys of
+// the install, so that a BDE or an installer carried by the same setup is in place.
 
 #include "installlog.h"
 #include "runtimeplan.h"
@@ -14,6 +14,13 @@
 // A runtime that cannot be installed; fails the install.
 struct ERuntimeFailure {
     std::wstring message;
+};
+
+// An alias an install created: its log entry (kind BdeAlias), and whether the uninstall
+// removes it.
+struct TCreatedBdeAlias {
+    TLogEntry entry;
+    bool uninstall = false;
 };
 
 class TRuntimeInstall {
@@ -30,6 +37,14 @@ public:
     void Finish(const std::wstring& installFolder, unsigned codePage,
                 const std::function<void(const std::wstring&)>& notice);
 
+    // The aliases this install created, in order: rollback deletes them all, the uninstall the
+    // ones marked for it. Kept when Finish() fails part way.
+    const std::vector<TCreatedBdeAlias>& CreatedAliases() const { return m_created; }
+
+    // Deletes the BDE aliases among `entries` (kind BdeAlias) in one run of the helper; what
+    // cannot be deleted is logged, and the caller goes on.
+    static void RemoveAliases(const std::vector<TLogEntry>& entries, TProgressLog& log);
+
     // The version under HKEY_LOCAL_MACHINE\Software\Microsoft\DataAccess (FullInstallVer);
     // empty when MDAC is not installed.
     static std::string InstalledMdacVersion();
@@ -42,4 +57,5 @@ private:
     TProgressLog& m_log;
     std::vector<TPlanBdeAlias> m_aliases;
     std::vector<TPlanMdac> m_mdac;
+    std::vector<TCreatedBdeAlias> m_created;
 };
