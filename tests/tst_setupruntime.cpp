@@ -97,8 +97,11 @@ private slots:
 
     void setupDataPlaceholder() {
         const TTypeResources rcdata = resourcesOfType(kRuntime, 10);
-        QCOMPARE(rcdata.names, QStringList({"SETUPDATA"}));
-        QCOMPARE(rcdata.sizes, QList<quint32>({8}));
+        // The placeholder, and the BDE helper the runtime carries (resource 120).
+        QCOMPARE(rcdata.names, QStringList({"SETUPDATA", "120"}));
+        QCOMPARE(rcdata.sizes.size(), 2);
+        QCOMPARE(rcdata.sizes[0], quint32(8));
+        QVERIFY(rcdata.sizes[1] > 1024);
     }
 
     void iconFilesFitTheRuntime_data() {
