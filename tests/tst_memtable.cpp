@@ -320,6 +320,68 @@ private slots:
                                  f.folders.rowsWhere("Parent_id;id", QVariantList{a}));
     }
 
+    // Rows loaded in bulk end up in every index exactly as rows posted one by one, are found by
+    // id and walk as before; a duplicate key among them is refused as a whole.
+    void bulkInsertMatchesOneByOne() {
+        Fixture one;
+        Fixture bulk;
+        bulk.files.beginBulkInsert();
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("n%1").arg((i * 37) % 101) + (i % 3 ? "" : "x");
+            const int folder = (i * 13) % 7;
+            one.addFile(folder, name + QString::number(i));
+            bulk.addFile(folder, name + QString::number(i));
+        }
+        bulk.files.endBulkInsert();
+        auto ids = [](const std::vector<TRowRef>& rows) {
+            QList<int> out;
+            for (const TRowRef& r : rows)
+                out << r.asInteger("id");
+            return out;
+        };
+        for (const QString& index :
+             {QString(), QStringLiteral("ixFolderName"), QStringLiteral("ixID")})
+            QCOMPARE(ids(bulk.files.rowsInOrder(index)), ids(one.files.rowsInOrder(index)));
+        QCOMPARE(bulk.files.recordCount(), 300);
+        QCOMPARE(bulk.walk(bulk.files), one.walk(one.files));
+        QCOMPARE(bulk.files.rowById(1150).asString("file_name"),
+                 one.files.rowById(1150).asString("file_name"));
+        QCOMPARE(ids(bulk.files.rowsWhere("folder_id", 3)),
+                 ids(one.files.rowsWhere("folder_id", 3)));
+        // After the bulk, rows go in one by one and are checked at once.
+        bulk.files.append();
+        bulk.files.setValue("folder_id", 0);
+        bulk.files.setValue("file_name", bulk.files.rowById(1001).asString("file_name"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, bulk.files.post());
+        bulk.files.cancel();
+
+        Fixture dup;
+        dup.files.beginBulkInsert();
+        dup.addFile(1, "a");
+        dup.addFile(2, "a");
+        dup.addFile(1, "a");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dup.files.endBulkInsert());
+        QCOMPARE(dup.files.recordCount(), 0);
+        QVERIFY(dup.files.rows().empty());
+        QVERIFY(!dup.files.rowById(1001));
+        QCOMPARE(dup.addFile(1, "a"), 1004); // usable again, ids not reused
+
+        // A table with rows takes no bulk: each row is checked when posted.
+        dup.files.beginBulkInsert();
+        dup.files.append();
+        dup.files.setValue("folder_id", 1);
+        dup.files.setValue("file_name", "a");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dup.files.post());
+        dup.files.cancel();
+        dup.files.endBulkInsert();
+        QCOMPARE(dup.files.recordCount(), 1);
+
+        // Rows left pending when loading stops half way are freed with the table (ASan).
+        Fixture cut;
+        cut.files.beginBulkInsert();
+        cut.addFile(1, "a");
+    }
+
     void lookupFieldFollowsItsTable() {
         Fixture f;
         const int folder = f.addFolder(7, 0, "x");

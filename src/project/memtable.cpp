@@ -162,6 +162,10 @@ void TMemTable::clearRows() {
         for (auto& o : m_orders)
             o->rows.clear();
     }
+    for (Row* r : m_pending)
+        delete r;
+    m_pending.clear();
+    m_bulk = false;
     m_byId.clear();
     m_rowCount = 0;
     m_current = nullptr;
@@ -510,7 +514,13 @@ void TMemTable::post() {
     if (m_state == State::Browse)
         return;
     const bool inserting = m_state == State::Insert;
-    if (inserting) {
+    if (inserting && m_bulk) {
+        auto* row = new Row{m_nextSeq, std::move(m_buffer)};
+        m_pending.push_back(row);
+        ++m_nextSeq;
+        ++m_rowCount;
+        m_current = row;
+    } else if (inserting) {
         auto* row = new Row{m_nextSeq, std::move(m_buffer)};
         if (const Order* clash = insertChecked(row)) {
             m_buffer = std::move(row->values);
@@ -544,6 +554,52 @@ void TMemTable::post() {
     m_buffer.clear();
     if (afterPost)
         afterPost(*this);
+}
+
+void TMemTable::beginBulkInsert() {
+    ensureBrowse();
+    m_bulk = m_rowCount == 0;
+}
+
+void TMemTable::endBulkInsert() {
+    ensureBrowse();
+    if (!m_bulk)
+        return;
+    m_bulk = false;
+    const std::vector<Row*> rows = std::exchange(m_pending, {});
+    std::vector<Row*> sorted;
+    const Order* clash = nullptr;
+    for (auto& o : m_orders) {
+        sorted = rows; // in the order of appending
+        // Rows often arrive in an index's order already (ids); one pass tells.
+        if (const Order::Less less{o.get()};
+            !o->fields.empty() && !std::is_sorted(sorted.begin(), sorted.end(), less))
+            std::sort(sorted.begin(), sorted.end(), less);
+        if (o->unique)
+            for (size_t i = 1; i < sorted.size() && !clash; ++i)
+                if (o->compareKeys(*sorted[i - 1], *sorted[i]) == 0)
+                    clash = o.get();
+        if (clash)
+            break;
+        // Sorted input goes in at the end each time: linear.
+        o->rows.insert(sorted.begin(), sorted.end());
+    }
+    if (clash) {
+        for (auto& o : m_orders)
+            o->rows.clear();
+        for (Row* row : rows)
+            delete row;
+        m_rowCount = 0;
+        m_current = nullptr;
+        m_eof = m_bof = true;
+        throw keyViolation(*clash);
+    }
+    if (m_idSlot >= 0) {
+        m_byId.reserve(m_byId.size() + rows.size());
+        for (Row* row : rows)
+            if (!isStoredNull(row->values[m_idSlot]))
+                m_byId.emplace(intOf(row->values[m_idSlot]), row);
+    }
 }
 
 void TMemTable::cancel() {

@@ -204,6 +204,14 @@ public:
     // Calls `visit` for every row in the order of appending, regardless of the filter, with the
     // values of the data fields (lookup fields left out) in declared order.
     void forEachRow(const std::function<void(const std::vector<QVariant>& values)>& visit) const;
+    // Loading many rows: rows posted between beginBulkInsert() and endBulkInsert() go into the
+    // indexes at the end, each index sorted once, instead of one row at a time. Only an empty
+    // table goes into this mode (otherwise rows go in as usual), and nothing may read it before
+    // endBulkInsert(), which throws the key violation of a unique index and then leaves the
+    // table empty.
+    void beginBulkInsert();
+    void endBulkInsert();
+
     // Indexes of the data fields in declared order.
     std::vector<int> dataFieldIndexes() const;
 
@@ -276,4 +284,7 @@ private:
     bool m_filtered = false;
 
     TRowJournal* m_journal = nullptr;
+
+    bool m_bulk = false;
+    std::vector<Row*> m_pending; // bulk mode: posted rows, not in any index yet
 };

@@ -113,12 +113,14 @@ void MergeTableSnapshot(TMemTable& target, const TStoredTable& stored) {
                 break;
             }
     }
+    target.beginBulkInsert();
     for (const auto& values : stored.rows) {
         target.append();
         for (const auto& [fi, si] : pairs)
             target.setValueAt(fi, values[si]);
         target.post();
     }
+    target.endBulkInsert();
 }
 
 void MergeTableSnapshot(TMemTable& target, const TMemTable& stored) {
