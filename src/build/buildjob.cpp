@@ -92,6 +92,8 @@ TBuildResult TBuildJob::run() {
                     .replace(QLatin1String("<FILE>"), folder)
                     .replace(QLatin1String("<REASON>"), QString()));
         volumes->SetVolumeSize(singleFile ? 0 : m_data.VolumeSize());
+        if (m_params.alignForSignature)
+            volumes->SetFirstVolumeAlignment(VolumeFormat::SignatureAlignment);
 
         // The setup runtime image, byte for byte.
         const QString runtimePath = m_data.GetSetupFile();

@@ -24,6 +24,9 @@ struct TBuildParams {
     // Threads that compress the container; 0: one per processor core. The setup comes out the
     // same byte for byte whatever the number.
     int compressionThreads = 0;
+    // The setup is signed after the build (TSetupSigner): volume 0 ends on the signature's
+    // alignment.
+    bool alignForSignature = false;
 };
 
 struct TBuildResult {

@@ -41,6 +41,11 @@ public:
     // the next volume.
     void SetDataStart(quint32 value) { m_dataStart = value; }
     quint32 DataStart() const { return m_dataStart; }
+    // Makes volume 0 end on a multiple of `alignment` bytes, trailer included, so that a signature
+    // appended to it follows the trailer directly (docs/signing.md): a full volume 0 holds a
+    // multiple of it, a volume 0 that is the last one gets zeros after the logical end, before the
+    // trailer. 1 (the default): no alignment.
+    void SetFirstVolumeAlignment(int alignment) { m_alignment = alignment > 1 ? alignment : 1; }
 
     // Writes `count` bytes. With a volume size set they go in chunks of at most 5120 bytes, the
     // room of the volume evaluated before each, switching volumes at each volume's capacity;
@@ -92,5 +97,7 @@ private:
     QString m_handleName;
     qint64 m_filePosition = 0; // position in the open volume file
     bool m_closed = false;
+    int m_alignment = 1;
+    bool m_laterVolumes = false; // a volume after volume 0 has been written
     std::unique_ptr<QFile> m_volumeFile;
 };
