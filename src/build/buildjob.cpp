@@ -15,6 +15,7 @@
 #include "setupicons.h"
 #include "splitfilestream.h"
 #include "unsupportedgroups.h"
+#include "volumefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,16 @@ TBuildResult TBuildJob::run() {
     try {
         // Before anything is written: groups whose records cannot be written yet.
         RefuseUnsupportedGroups(m_data, lookup);
+        // and signing options that cannot work.
+        if (m_params.signing.isSet()) {
+            const TSetupSigner signer(m_params.signing, lookup);
+            if (const QString problem = signer.check(); !problem.isEmpty())
+                throw EVexorError(problem);
+            if (TSetupSigner::toolPath().isEmpty())
+                throw EVexorError(lookup(QStringLiteral("SignToolMissing"),
+                                         QString::fromUtf8("找不到签名程序 osslsigncode（Debian "
+                                                           "软件包 osslsigncode）")));
+        }
 
         // The output: one file, or a folder of volumes.
         volumes = std::make_unique<TSplitFileStream>(output, lookup);
@@ -92,7 +103,7 @@ TBuildResult TBuildJob::run() {
                     .replace(QLatin1String("<FILE>"), folder)
                     .replace(QLatin1String("<REASON>"), QString()));
         volumes->SetVolumeSize(singleFile ? 0 : m_data.VolumeSize());
-        if (m_params.alignForSignature)
+        if (m_params.signing.isSet())
             volumes->SetFirstVolumeAlignment(VolumeFormat::SignatureAlignment);
 
         // The setup runtime image, byte for byte.
@@ -223,6 +234,20 @@ TBuildResult TBuildJob::run() {
         fail(e.message());
     }
     volumes.reset();
+
+    // Only the first volume carries the signature. A setup that was to be signed is not left
+    // behind unsigned.
+    if (success && error.isEmpty() && m_params.signing.isSet()) {
+        const QString setup =
+            singleFile ? output : volumeFolderPath(output) + QStringLiteral("/Disk1/Setup.exe");
+        try {
+            TSetupSigner(m_params.signing, lookup).sign(setup);
+        } catch (const EVexorError& e) {
+            fail(e.message());
+            for (const QString& file : VolumeFiles(setup))
+                QFile::remove(file);
+        }
+    }
 
     if (cancelled && !error.isEmpty())
         cancelled = false; // closing failed: the output is unusable

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setupsigner.h"
+
 #include <QObject>
 #include <QString>
 
@@ -24,9 +26,10 @@ struct TBuildParams {
     // Threads that compress the container; 0: one per processor core. The setup comes out the
     // same byte for byte whatever the number.
     int compressionThreads = 0;
-    // The setup is signed after the build (TSetupSigner): volume 0 ends on the signature's
-    // alignment.
-    bool alignForSignature = false;
+    // When set, the first volume of a successful build is signed (TSetupSigner, docs/signing.md):
+    // volume 0 is made to end on the signature's alignment, and a setup that cannot be signed
+    // fails the build and is removed.
+    TSigningOptions signing;
 };
 
 struct TBuildResult {

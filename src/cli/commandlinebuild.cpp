@@ -6,8 +6,8 @@
 #include "base/errors.h"
 #include "build/buildjob.h"
 #include "build/outputpath.h"
+#include "build/projectsigning.h"
 #include "build/setupcomponentlist.h"
-#include "build/setupsigner.h"
 #include "build/volumefiles.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
@@ -133,16 +133,6 @@ int TCommandLineBuild::run() {
         return finish(ExitFailed, *settingsError);
     if (const QString warning = data.Settings().interVersionWarning(); !warning.isEmpty())
         warnings.append(warning);
-    const TSetupSigner signer(options.signing, text);
-    if (options.signing.isSet()) {
-        if (const QString problem = signer.check(); !problem.isEmpty())
-            return finish(ExitFailed, problem);
-        if (TSetupSigner::toolPath().isEmpty())
-            return finish(ExitFailed,
-                          text(QStringLiteral("SignToolMissing"),
-                               QString::fromUtf8("找不到签名程序 osslsigncode（Debian 软件包 "
-                                                 "osslsigncode）")));
-    }
 
     const QString projectFile = QDir::current().absoluteFilePath(options.projectFile);
     QString outputPath;
@@ -189,7 +179,8 @@ int TCommandLineBuild::run() {
     params.projectFolder = QFileInfo(projectFile).absolutePath();
     // Without --threads, the CompressionThreads setting of Config.ini (default: every core).
     params.compressionThreads = options.threads.value_or(data.CompressionThreads());
-    params.alignForSignature = options.signing.isSet();
+    // The command line's signing options, else the project's (the build options dialog).
+    params.signing = options.signing.isSet() ? options.signing : ProjectSigning::options(data);
     TBuildJob job(data, params);
     QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
         // Ctrl+C: the job stops at its next report.
@@ -213,18 +204,7 @@ int TCommandLineBuild::run() {
     }
     if (result.cancelled)
         return finish(ExitFailed, cancelled);
-    // Only the first volume carries the signature (docs/signing.md).
-    if (options.signing.isSet()) {
-        try {
-            signer.sign(result.setupFile);
-            isSigned = true;
-        } catch (const EVexorError& e) {
-            // A setup that was to be signed is not left behind unsigned.
-            for (const QString& file : VolumeFiles(result.setupFile))
-                QFile::remove(file);
-            return finish(ExitFailed, e.message());
-        }
-    }
+    isSigned = params.signing.isSet();
     setupFile = result.setupFile;
     if (!options.quiet && !options.json) {
         QString done = data.GetText(QStringLiteral("CliBuildFinished"),
