@@ -2,6 +2,7 @@
 // with openssl; osslsigncode verifies the signature, the reader on the host and the setup
 // runtime itself ("Setup.exe /verify" under wine) still read the whole setup, and a tampered
 // signed setup is refused. Also the writer's side of the alignment (docs/signing.md).
+#include "certificatetable.h"
 #include "setupcheck.h"
 #include "volumereader.h"
 #include "winetest.h"
@@ -237,6 +238,74 @@ private slots:
         const TRun check = runWine({first, "/verify"});
         QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
         QVERIFY(check.out.contains(QStringLiteral("volumes: %1\n").arg(files.size())));
+    }
+
+    // The uninstaller an installed setup writes is the runtime image cut from the setup; cut
+    // from a signed setup it names the setup's signature until it is pointed back at the
+    // image's own: then it is the signed image byte for byte.
+    void restoresTheImageSignature() {
+        QTemporaryDir dir;
+        const QString signedImage = dir.filePath("signed.exe");
+        QVERIFY(run("osslsigncode", {"sign", "-certs", m_cert, "-key", m_key, "-h", "sha256",
+                                     "-in", kRuntime, "-out", signedImage})
+                    .code == 0);
+        const QByteArray image = contentOf(signedImage);
+        for (const QByteArray& runtime : {image, contentOf(kRuntime)}) {
+            // A setup made of the image and some data, signed as a whole.
+            QByteArray setup = runtime + QByteArray(1001, 'd');
+            setup.append(QByteArray((8 - setup.size() % 8) % 8, '\0'));
+            QVERIFY(writeFile(dir.filePath("setup.exe"), setup));
+            QFile::remove(dir.filePath("setup-signed.exe"));
+            QVERIFY(run("osslsigncode", {"sign", "-certs", m_cert, "-key", m_key, "-h", "sha256",
+                                         "-in", dir.filePath("setup.exe"), "-out",
+                                         dir.filePath("setup-signed.exe")})
+                        .code == 0);
+            const QByteArray outer = contentOf(dir.filePath("setup-signed.exe"));
+            QVERIFY(securityDirectory(outer.left(runtime.size())).first >= runtime.size());
+            std::vector<char> cut(outer.constData(), outer.constData() + runtime.size());
+            const bool keeps = RestoreImageSignature(cut);
+            const QByteArray restored(cut.data(), qsizetype(cut.size()));
+            if (runtime == image) {
+                QVERIFY(keeps);
+                QCOMPARE(restored, image);
+            } else {
+                // An unsigned runtime: the directory is cleared, the rest is the runtime's.
+                QVERIFY(!keeps);
+                QCOMPARE(securityDirectory(restored), std::make_pair(quint32(0), quint32(0)));
+                QCOMPARE(restored.mid(400), runtime.mid(400));
+            }
+        }
+        // An image whose directory lies inside it stays as it is.
+        std::vector<char> own(image.constData(), image.constData() + image.size());
+        QVERIFY(RestoreImageSignature(own));
+        QCOMPARE(QByteArray(own.data(), qsizetype(own.size())), image);
+    }
+
+    // Installed under wine, the signed setup writes a signed uninstaller, which removes it again.
+    void installedUninstallerIsSigned() {
+        QTemporaryDir out;
+        const QString setup = out.filePath("Hello.exe");
+        const TRun b = build({"--output", setup, "--quiet", "--sign-cert", m_cert, "--sign-key",
+                              m_key});
+        QVERIFY2(b.code == 0, qPrintable(b.err));
+        const QString folder = QStringLiteral("C:\\Signed Hello");
+        const TRun install = runWine({setup, "/S", "/D=" + folder});
+        QVERIFY2(install.code == 0, qPrintable(install.out + install.err));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", kPrefix);
+        waitForWineserver(env);
+        const QString uninstaller = kPrefix + "/drive_c/Signed Hello/Uninstall.exe";
+        QVERIFY(QFileInfo(uninstaller).isFile());
+        const TRun verified = verifySignature(uninstaller);
+        QVERIFY2(verified.code == 0 && verified.out.contains("Signature verification: ok"),
+                 qPrintable(verified.out + verified.err));
+        // It is the setup's runtime image, its own signature in place.
+        TVolumeReader volumes(setup.toStdString());
+        QCOMPARE(QFileInfo(uninstaller).size(), qint64(volumes.DataStart()));
+        const TRun removed = runWine({folder + "\\Uninstall.exe", "/S"});
+        QCOMPARE(removed.code, 0);
+        waitForWineserver(env);
+        QVERIFY(!QFileInfo::exists(kPrefix + "/drive_c/Signed Hello/Uninstall.exe"));
     }
 
     // What keeps a setup from being signed: exit 1 with the reason, no signed output.

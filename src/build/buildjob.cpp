@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -60,6 +61,27 @@ void TBuildJob::Report(const QString& status, int step) {
     m_step += step;
 }
 
+QString TBuildJob::signedRuntimeImage(const QString& runtimePath, const QTemporaryDir& folder,
+                                      const TTextLookup& lookup) const {
+    const QString image = folder.filePath(QStringLiteral("runtime.exe"));
+    const QString signedImage = folder.filePath(QStringLiteral("signed.exe"));
+    if (!folder.isValid() || !QFile::copy(runtimePath, image))
+        throw EStreamError(lookup(QStringLiteral("FileReadError"),
+                                  QString::fromUtf8("无法读取文件“<FILE>”：<REASON>"))
+                               .replace(QLatin1String("<FILE>"), runtimePath)
+                               .replace(QLatin1String("<REASON>"), folder.errorString()));
+    QFile file(image);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EStreamError(lookup(QStringLiteral("FileWriteError"),
+                                  QString::fromUtf8("无法写入文件“<FILE>”：<REASON>"))
+                               .replace(QLatin1String("<FILE>"), image)
+                               .replace(QLatin1String("<REASON>"), file.errorString()));
+    ApplySetupIcons(&file, m_data.SetupIcon(), m_data.UninstallIcon(), lookup);
+    file.close();
+    TSetupSigner(m_params.signing, lookup).signImage(image, signedImage);
+    return signedImage;
+}
+
 TBuildResult TBuildJob::run() {
     m_cancel.store(false);
     m_step = 0;
@@ -71,6 +93,7 @@ TBuildResult TBuildJob::run() {
 
     std::unique_ptr<TSplitFileStream> volumes;
     std::unique_ptr<TContainerWriter> container;
+    std::unique_ptr<QTemporaryDir> signingFolder;
     bool success = false;
     bool cancelled = false;
     QString error;
@@ -106,8 +129,15 @@ TBuildResult TBuildJob::run() {
         if (m_params.signing.isSet())
             volumes->SetFirstVolumeAlignment(VolumeFormat::SignatureAlignment);
 
-        // The setup runtime image, byte for byte.
-        const QString runtimePath = m_data.GetSetupFile();
+        // The setup runtime image, byte for byte; for a signed setup the image with its icons,
+        // signed on its own, so that the uninstaller cut from the setup is signed too.
+        QString runtimePath = m_data.GetSetupFile();
+        if (m_params.signing.isSet()) {
+            signingFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                            QStringLiteral("/vexor-sign-XXXXXX"));
+            runtimePath = signedRuntimeImage(runtimePath, *signingFolder, lookup);
+            volumes->SetPatchResource(false);
+        }
         QFile runtime(runtimePath);
         if (!runtime.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EStreamError(
@@ -219,7 +249,8 @@ TBuildResult TBuildJob::run() {
     } catch (const EVexorError& e) {
         fail(e.message());
     }
-    if (success && volumes) {
+    // (A signed runtime image has its icons already.)
+    if (success && volumes && !m_params.signing.isSet()) {
         try {
             ApplySetupIcons(*volumes, m_data.SetupIcon(), m_data.UninstallIcon(), lookup);
         } catch (const EVexorError& e) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 
+class QTemporaryDir;
 class TSetupData;
 
 // Compiles the settings of a setup component into a file: class name, settings text, the
@@ -71,6 +72,9 @@ signals:
 private:
     void Report(const QString& status, int step);
     QString text(const QString& key, const char* def) const;
+    // The runtime image with the project's icons, signed, in `folder`; its path.
+    QString signedRuntimeImage(const QString& runtimePath, const QTemporaryDir& folder,
+                               const TTextLookup& lookup) const;
 
     TSetupData& m_data;
     TBuildParams m_params;

@@ -64,19 +64,11 @@ QString TSetupSigner::check() const {
     return {};
 }
 
-void TSetupSigner::sign(const QString& setupFile) const {
-    const QString problem = check();
-    if (!problem.isEmpty())
-        throw EVexorError(problem);
+void TSetupSigner::runTool(const QString& in, const QString& out) const {
     const QString tool = toolPath();
     if (tool.isEmpty())
         throw EVexorError(
             text("SignToolMissing", "找不到签名程序 osslsigncode（Debian 软件包 osslsigncode）"));
-    const qint64 unsignedSize = QFileInfo(setupFile).size();
-    if (unsignedSize % VolumeFormat::SignatureAlignment != 0)
-        throw EVexorError(text("SignNotAligned", "安装程序“<FILE>”不是为签名生成的，无法签名")
-                              .replace(QLatin1String("<FILE>"), setupFile));
-
     const TSigningOptions& o = m_options;
     QStringList arguments{QStringLiteral("sign"), QStringLiteral("-h"), QStringLiteral("sha256")};
     if (!o.pkcs12File.isEmpty())
@@ -92,9 +84,8 @@ void TSetupSigner::sign(const QString& setupFile) const {
     }
     if (!o.timestampUrl.isEmpty())
         arguments << QStringLiteral("-ts") << o.timestampUrl;
-    const QString signedFile = setupFile + QStringLiteral(".signing");
-    QFile::remove(signedFile);
-    arguments << QStringLiteral("-in") << setupFile << QStringLiteral("-out") << signedFile;
+    QFile::remove(out);
+    arguments << QStringLiteral("-in") << in << QStringLiteral("-out") << out;
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -109,11 +100,30 @@ void TSetupSigner::sign(const QString& setupFile) const {
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished();
-        QFile::remove(signedFile);
+        QFile::remove(out);
         throw EVexorError(text("SignFailed", "签名失败：<ERROR>")
                               .replace(QLatin1String("<ERROR>"),
                                        output.isEmpty() ? process.errorString() : output));
     }
+}
+
+void TSetupSigner::signImage(const QString& imageFile, const QString& signedFile) const {
+    const QString problem = check();
+    if (!problem.isEmpty())
+        throw EVexorError(problem);
+    runTool(imageFile, signedFile);
+}
+
+void TSetupSigner::sign(const QString& setupFile) const {
+    const QString problem = check();
+    if (!problem.isEmpty())
+        throw EVexorError(problem);
+    const qint64 unsignedSize = QFileInfo(setupFile).size();
+    if (unsignedSize % VolumeFormat::SignatureAlignment != 0)
+        throw EVexorError(text("SignNotAligned", "安装程序“<FILE>”不是为签名生成的，无法签名")
+                              .replace(QLatin1String("<FILE>"), setupFile));
+    const QString signedFile = setupFile + QStringLiteral(".signing");
+    runTool(setupFile, signedFile);
     // The setup finds its trailer just before the certificate table.
     const auto [offset, size] = certificateTable(signedFile);
     if (size == 0 || offset != unsignedSize || offset + size != QFileInfo(signedFile).size()) {

@@ -36,11 +36,17 @@ public:
     // follow the trailer).
     void sign(const QString& setupFile) const;
 
+    // Signs the runtime image `imageFile` into `signedFile` (a build of a signed setup writes
+    // the signed image, so that the uninstaller cut from it is signed too). Throws EVexorError.
+    void signImage(const QString& imageFile, const QString& signedFile) const;
+
     // The signing program, searched on PATH; empty when missing.
     static QString toolPath();
 
 private:
     QString text(const char* key, const char* defaultText) const;
+    // Runs osslsigncode from `in` to `out`; throws SignFailed with its output.
+    void runTool(const QString& in, const QString& out) const;
 
     TSigningOptions m_options;
     TTextLookup m_text;

@@ -257,7 +257,8 @@ void TSplitFileStream::close() {
         if (!padding.empty())
             writeAll(padding.data(), qint64(padding.size()));
         writeAll(trailer, sizeof trailer);
-        patchRuntimeImage();
+        if (m_patchResource)
+            patchRuntimeImage();
     } catch (...) {
         closeHandle();
         throw;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 struct TCertificateTable {
     std::uint64_t offset = 0; // file offset of the table
@@ -27,3 +28,13 @@ TCertificateTable ReadCertificateTable(std::istream& file, std::uint64_t fileSiz
 // a certificate table that reaches exactly to the end of the file, else the end of the file (a
 // table inside the runtime image belongs to the image).
 std::uint64_t UnsignedLength(const TCertificateTable& table, std::uint64_t fileSize);
+
+// The runtime image cut from a signed setup (the first data-start bytes, which the installed
+// setup writes as its uninstaller) still carries the setup's security directory, naming the
+// setup's certificate table beyond the image's end. This points it back at the image's own
+// table, which a signed runtime image ends with (found by its header: length up to the image's
+// end, revision 2.0, PKCS#7 type, at a multiple of 8 bytes), and sets the PE checksum again, so
+// that the image is the signed runtime byte for byte. Without a table of its own the directory
+// is cleared. True when the image keeps a signature. Images that are not PE files, or whose
+// directory already lies inside them, stay as they are.
+bool RestoreImageSignature(std::vector<char>& image);
