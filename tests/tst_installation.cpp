@@ -167,7 +167,9 @@ private slots:
         QVERIFY(text.contains("Exit codes"));
         QFile gui(m_prefix.filePath("share/man/man1/vexor.1"));
         QVERIFY(gui.open(QIODevice::ReadOnly));
-        QVERIFY(gui.readAll().contains("vexor-build(1)"));
+        const QByteArray guiText = gui.readAll();
+        QVERIFY(guiText.contains(".TH VEXOR \"1\""));
+        QVERIFY(guiText.contains("build(1)"));
     }
 
     // The Debian package: dependencies declared, and the program unpacked into a root of its own

@@ -117,6 +117,15 @@ TBuildResult TBuildJob::run() {
                                                            "软件包 osslsigncode）")));
         }
 
+        // A signed setup starts from the runtime image with its icons, signed on its own, so that
+        // the uninstaller cut from the setup is signed too; made before the output is touched.
+        QString runtimePath = m_data.GetSetupFile();
+        if (m_params.signing.isSet()) {
+            signingFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                            QStringLiteral("/vexor-sign-XXXXXX"));
+            runtimePath = signedRuntimeImage(runtimePath, *signingFolder, lookup);
+        }
+
         // The output: one file, or a folder of volumes.
         volumes = std::make_unique<TSplitFileStream>(output, lookup);
         const QString folder = singleFile ? QFileInfo(output).path() : output;
@@ -131,13 +140,8 @@ TBuildResult TBuildJob::run() {
 
         // The setup runtime image, byte for byte; for a signed setup the image with its icons,
         // signed on its own, so that the uninstaller cut from the setup is signed too.
-        QString runtimePath = m_data.GetSetupFile();
-        if (m_params.signing.isSet()) {
-            signingFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                            QStringLiteral("/vexor-sign-XXXXXX"));
-            runtimePath = signedRuntimeImage(runtimePath, *signingFolder, lookup);
+        if (m_params.signing.isSet())
             volumes->SetPatchResource(false);
-        }
         QFile runtime(runtimePath);
         if (!runtime.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EStreamError(
