@@ -1,6 +1,6 @@
 # Generates one program's manual page from its --help and --version with help2man, in English:
 # the program runs from a program folder of its own whose Config.ini names the English language
-# file.  cmake -DHELP2MAN= -DPROGRAM= -DSOURCE_DIR= -DWORK_DIR= -DOUTPUT= -P ManPage.cmake
+# file.  cmake -DHELP2MAN= -DPROGRAM= -DNAME_TEXT= -DSOURCE_DIR= -DWORK_DIR= -DOUTPUT= -P ManPage.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/Languages)
 file(COPY ${PROGRAM} DESTINATION ${WORK_DIR})
@@ -10,7 +10,8 @@ file(WRITE ${WORK_DIR}/Config.ini "[Options]\r\nDictionaryFile=${WORK_DIR}/Langu
 get_filename_component(name ${PROGRAM} NAME)
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-            ${HELP2MAN} --no-info --no-discard-stderr --section=1 --output=${OUTPUT}.tmp
+            ${HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${NAME_TEXT}"
+            --output=${OUTPUT}.tmp
             ${WORK_DIR}/${name}
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -75,9 +75,12 @@ if(NOT VEXOR_HELP2MAN)
                         "(scripts/setup)")
 endif()
 set(vexor_man_dir ${CMAKE_BINARY_DIR}/man)
+set(vexor_man_name_vexor "author Windows setup programs from setup projects")
+set(vexor_man_name_vexor-build "build a setup project into a Windows setup program")
 foreach(program vexor vexor-build)
     add_custom_command(OUTPUT ${vexor_man_dir}/${program}.1
         COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${VEXOR_HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}>
+                "-DNAME_TEXT=${vexor_man_name_${program}}"
                 -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK_DIR=${vexor_man_dir}/${program}.d
                 -DOUTPUT=${vexor_man_dir}/${program}.1
                 -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake

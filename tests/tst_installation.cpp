@@ -122,7 +122,15 @@ private slots:
         const TRun gui = run(m_prefix.filePath("bin/vexor"), {"--version"});
         QCOMPARE(gui.code, 0);
         QCOMPARE(gui.out, QStringLiteral("vexor " VEXOR_VERSION_TEXT "\n"));
+        // A settings file in the (writable) installed program folder with a key that loading
+        // removes and writes back: the installed program neither takes its settings from there
+        // nor writes them there.
+        QFile planted(m_prefix.filePath("share/vexor/Config.ini"));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("[Options]\r\nLanguage=1\r\nInterVersion=51130\r\n");
+        planted.close();
         buildFrom(m_prefix.path());
+        QVERIFY(planted.remove());
     }
 
     void desktopFilesAreValid() {
