@@ -193,7 +193,8 @@ private slots:
         const QString deb = packages.filePath(debs.first());
         const TRun depends = run("dpkg-deb", {"-f", deb, "Depends"});
         QCOMPARE(depends.code, 0);
-        for (const char* library : {"libqt6core6", "libqt6widgets6", "libqt6network6", "zlib1g"})
+        for (const char* library :
+             {"libqt6core6", "libqt6gui6", "libqt6widgets6", "zlib1g", "libisal2", "libdeflate0"})
             QVERIFY2(depends.out.contains(QLatin1String(library)), qPrintable(depends.out));
         QTemporaryDir root;
         QCOMPARE(run("dpkg-deb", {"-x", deb, root.path()}).code, 0);

@@ -119,11 +119,11 @@ TBuildResult TBuildJob::run() {
 
         // A signed setup starts from the runtime image with its icons, signed on its own, so that
         // the uninstaller cut from the setup is signed too; made before the output is touched.
-        QString runtimePath = m_data.GetSetupFile();
+        QString runtimePath;
         if (m_params.signing.isSet()) {
             signingFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                                             QStringLiteral("/vexor-sign-XXXXXX"));
-            runtimePath = signedRuntimeImage(runtimePath, *signingFolder, lookup);
+            runtimePath = signedRuntimeImage(m_data.GetSetupFile(), *signingFolder, lookup);
         }
 
         // The output: one file, or a folder of volumes.
@@ -142,6 +142,8 @@ TBuildResult TBuildJob::run() {
         // signed on its own, so that the uninstaller cut from the setup is signed too.
         if (m_params.signing.isSet())
             volumes->SetPatchResource(false);
+        else
+            runtimePath = m_data.GetSetupFile();
         QFile runtime(runtimePath);
         if (!runtime.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EStreamError(
