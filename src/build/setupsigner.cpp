@@ -34,6 +34,26 @@ std::pair<qint64, qint64> certificateTable(const QString& path) {
     }
 }
 
+// Empties the security directory of a setup whose runtime image was signed on its own: that
+// signature lies inside the image, not at the end of the setup, and signing programs refuse or
+// ignore such a file. The runtime finds the image's table again when it writes the uninstaller.
+bool clearSecurityDirectory(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    qint64 entry = -1;
+    try {
+        const TBoundedReader reader(&file);
+        const TPeHeaders headers = TPeHeaders::read(reader);
+        entry = headers.dataDirectoriesOffset(reader) + 8 * kSecurityDirectory;
+        if (reader.u32(entry + 4) == 0)
+            return true;
+    } catch (const EVexorError&) {
+        return true; // not a PE file: nothing to clear (osslsigncode says what is wrong)
+    }
+    return file.seek(entry) && file.write(QByteArray(8, '\0')) == 8;
+}
+
 } // namespace
 
 TSetupSigner::TSetupSigner(TSigningOptions options, TTextLookup text)
@@ -122,6 +142,9 @@ void TSetupSigner::sign(const QString& setupFile) const {
     if (unsignedSize % VolumeFormat::SignatureAlignment != 0)
         throw EVexorError(text("SignNotAligned", "安装程序“<FILE>”不是为签名生成的，无法签名")
                               .replace(QLatin1String("<FILE>"), setupFile));
+    if (!clearSecurityDirectory(setupFile))
+        throw EVexorError(
+            text("SignFailed", "签名失败：<ERROR>").replace(QLatin1String("<ERROR>"), setupFile));
     const QString signedFile = setupFile + QStringLiteral(".signing");
     runTool(setupFile, signedFile);
     // The setup finds its trailer just before the certificate table.
