@@ -98,6 +98,7 @@ set(vexor_shell_sources
     shell/guimodule.cpp shell/guimodule.h
     shell/launcher.cpp shell/launcher.h
     shell/messages.cpp shell/messages.h
+    shell/programswitches.cpp shell/programswitches.h
     shell/projectsave.cpp shell/projectsave.h
     shell/recentfiles.cpp shell/recentfiles.h)
 vexor_gui_library(vexor_shell ${vexor_shell_sources})

@@ -15,3 +15,7 @@ vexor_add_test(NAME tst_setupverify SOURCES tst_setupverify.cpp
     LIBS vexor_setupreader Qt6::Core)
 add_dependencies(tst_setupverify vexor-build vexorsetup_runtime)
 set_tests_properties(tst_setupverify PROPERTIES TIMEOUT 900)
+
+# A signed setup: the certificate table after the trailer (docs/signing.md).
+vexor_add_test(NAME tst_certificatetable SOURCES tst_certificatetable.cpp readertestutil.h
+    LIBS vexor_setupreader Qt6::Core)

@@ -119,6 +119,69 @@ private slots:
             << QStringList{"a.vpr", "--volume-size", "abc"} << "CliBadVolumeSize:abc";
         QTest::newRow("volume size unit only")
             << QStringList{"a.vpr", "--volume-size=m"} << "CliBadVolumeSize:m";
+        QTest::newRow("certificate without key")
+            << QStringList{"a.vpr", "--sign-cert", "c.pem"} << "CliSignCertAndKey";
+        QTest::newRow("key without certificate")
+            << QStringList{"a.vpr", "--sign-key", "k.pem"} << "CliSignCertAndKey";
+        QTest::newRow("PKCS#12 and certificate")
+            << QStringList{"a.vpr", "--sign-pkcs12", "s.p12", "--sign-cert",
+                           "c.pem", "--sign-key",    "k.pem"}
+            << "CliSignBothKinds";
+        QTest::newRow("password variable alone")
+            << QStringList{"a.vpr", "--sign-password-env", "PW"}
+            << "CliSignNothing:--sign-password-env";
+        QTest::newRow("time stamp alone") << QStringList{"a.vpr", "--timestamp-url", "http://ts"}
+                                          << "CliSignNothing:--timestamp-url";
+        QTest::newRow("a password instead of a variable name")
+            << QStringList{"a.vpr", "--sign-pkcs12", "s.p12", "--sign-password-env", "hunter2!"}
+            << "CliBadVariableName:hunter2!";
+        QTest::newRow("variable name starting with a digit")
+            << QStringList{"a.vpr", "--sign-pkcs12", "s.p12", "--sign-password-env=1PW"}
+            << "CliBadVariableName:1PW";
+        QTest::newRow("json with value")
+            << QStringList{"a.vpr", "--json=1"} << "CliUnknownOption:--json=1";
+        QTest::newRow("repeated json")
+            << QStringList{"a.vpr", "--json", "--json"} << "CliRepeatedOption:--json";
+    }
+
+    void signing_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("expected"); // cert, key, pkcs12, variable, time stamp
+        QTest::newRow("none") << QStringList{"a.vpr"} << QStringList{"", "", "", "", ""};
+        QTest::newRow("certificate and key")
+            << QStringList{"a.vpr", "--sign-cert", "c.pem", "--sign-key=k.pem"}
+            << QStringList{"c.pem", "k.pem", "", "", ""};
+        QTest::newRow("PKCS#12, password and time stamp")
+            << QStringList{"--sign-pkcs12",
+                           "s.p12",
+                           "--sign-password-env",
+                           "SIGN_PW_2",
+                           "a.vpr",
+                           "--timestamp-url",
+                           "http://ts.example/rfc3161"}
+            << QStringList{"", "", "s.p12", "SIGN_PW_2", "http://ts.example/rfc3161"};
+    }
+
+    void signing() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, expected);
+        TBuildArguments parser(keyLookup);
+        QVERIFY2(parser.parse(args), qPrintable(parser.error()));
+        const TSigningOptions& s = parser.options().signing;
+        QCOMPARE(QStringList({s.certificateFile, s.keyFile, s.pkcs12File, s.passwordVariable,
+                              s.timestampUrl}),
+                 expected);
+        QCOMPARE(s.isSet(), !expected.join(QString()).isEmpty());
+    }
+
+    void jsonAndVersion() {
+        TBuildArguments parser(keyLookup);
+        QVERIFY(parser.parse({"a.vpr", "--json"}));
+        QVERIFY(parser.options().json);
+        QVERIFY(!parser.options().version);
+        // --version wins like --help: the rest is not checked.
+        QVERIFY(parser.parse({"--bad", "--version"}));
+        QVERIFY(parser.options().version);
     }
 
     void refused() {
@@ -169,8 +232,10 @@ private slots:
         QVERIFY(!usage.contains(QLatin1Char('\r')));
         QVERIFY(!usage.contains(QLatin1String("#13#10")));
         QVERIFY(usage.count(QLatin1Char('\n')) >= 6);
-        for (const char* option : {"vexor-build", "--output", "--volume-size", "--compression",
-                                   "--threads", "--setup", "--quiet"})
+        for (const char* option :
+             {"vexor-build", "--output", "--volume-size", "--compression", "--threads", "--setup",
+              "--quiet", "--json", "--sign-cert", "--sign-key", "--sign-pkcs12",
+              "--sign-password-env", "--timestamp-url", "--version"})
             QVERIFY2(usage.contains(QLatin1String(option)), option);
     }
 };

@@ -186,6 +186,48 @@ private slots:
         QVERIFY(config.readAll().contains("CompressionThreads=3\r\n"));
     }
 
+    // The signing group shows the project's signing options and OK stores them as project
+    // parameters (blanks trimmed, an emptied field removes its parameter); an unchanged dialog
+    // leaves the project unmodified. The password itself has no field.
+    void signingOptions() {
+        {
+            TfmCompileOption dialog(data());
+            QVERIFY(dialog.gbSigning());
+            QCOMPARE(dialog.edSignCertificate()->text(), QString());
+            dialog.edSignCertificate()->setText(QStringLiteral(" /keys/cert.pem "));
+            dialog.edSignKey()->setText(QStringLiteral("/keys/key.pem"));
+            dialog.edSignPasswordVariable()->setText(QStringLiteral("SIGN_PW"));
+            dialog.edSignTimestampUrl()->setText(QStringLiteral("http://ts.example"));
+            dialog.ApplyValues();
+        }
+        QCOMPARE(data().Param(QStringLiteral("SignCertificate")), QStringLiteral("/keys/cert.pem"));
+        QCOMPARE(data().Param(QStringLiteral("SignKey")), QStringLiteral("/keys/key.pem"));
+        QCOMPARE(data().Param(QStringLiteral("SignPkcs12")), QString());
+        QCOMPARE(data().Param(QStringLiteral("SignPasswordVariable")), QStringLiteral("SIGN_PW"));
+        QCOMPARE(data().Param(QStringLiteral("SignTimestampUrl")),
+                 QStringLiteral("http://ts.example"));
+        QVERIFY(data().Modified());
+
+        data().SetModified(false);
+        {
+            TfmCompileOption dialog(data());
+            QCOMPARE(dialog.edSignCertificate()->text(), QStringLiteral("/keys/cert.pem"));
+            QCOMPARE(dialog.edSignPasswordVariable()->text(), QStringLiteral("SIGN_PW"));
+            dialog.ApplyValues();
+        }
+        QVERIFY(!data().Modified());
+        {
+            TfmCompileOption dialog(data());
+            dialog.edSignCertificate()->clear();
+            dialog.edSignKey()->clear();
+            dialog.edSignPkcs12()->setText(QStringLiteral("/keys/sign.p12"));
+            dialog.ApplyValues();
+        }
+        QCOMPARE(data().Param(QStringLiteral("SignCertificate")), QString());
+        QVERIFY(!data().Params().contains(QStringLiteral("SignCertificate")));
+        QCOMPARE(data().Param(QStringLiteral("SignPkcs12")), QStringLiteral("/keys/sign.p12"));
+    }
+
     void storedVolumeSizes_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("stored");

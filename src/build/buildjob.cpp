@@ -15,10 +15,12 @@
 #include "setupicons.h"
 #include "splitfilestream.h"
 #include "unsupportedgroups.h"
+#include "volumefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -59,6 +61,27 @@ void TBuildJob::Report(const QString& status, int step) {
     m_step += step;
 }
 
+QString TBuildJob::signedRuntimeImage(const QString& runtimePath, const QTemporaryDir& folder,
+                                      const TTextLookup& lookup) const {
+    const QString image = folder.filePath(QStringLiteral("runtime.exe"));
+    const QString signedImage = folder.filePath(QStringLiteral("signed.exe"));
+    if (!folder.isValid() || !QFile::copy(runtimePath, image))
+        throw EStreamError(lookup(QStringLiteral("FileReadError"),
+                                  QString::fromUtf8("无法读取文件“<FILE>”：<REASON>"))
+                               .replace(QLatin1String("<FILE>"), runtimePath)
+                               .replace(QLatin1String("<REASON>"), folder.errorString()));
+    QFile file(image);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EStreamError(lookup(QStringLiteral("FileWriteError"),
+                                  QString::fromUtf8("无法写入文件“<FILE>”：<REASON>"))
+                               .replace(QLatin1String("<FILE>"), image)
+                               .replace(QLatin1String("<REASON>"), file.errorString()));
+    ApplySetupIcons(&file, m_data.SetupIcon(), m_data.UninstallIcon(), lookup);
+    file.close();
+    TSetupSigner(m_params.signing, lookup).signImage(image, signedImage);
+    return signedImage;
+}
+
 TBuildResult TBuildJob::run() {
     m_cancel.store(false);
     m_step = 0;
@@ -70,6 +93,7 @@ TBuildResult TBuildJob::run() {
 
     std::unique_ptr<TSplitFileStream> volumes;
     std::unique_ptr<TContainerWriter> container;
+    std::unique_ptr<QTemporaryDir> signingFolder;
     bool success = false;
     bool cancelled = false;
     QString error;
@@ -82,6 +106,25 @@ TBuildResult TBuildJob::run() {
     try {
         // Before anything is written: groups whose records cannot be written yet.
         RefuseUnsupportedGroups(m_data, lookup);
+        // and signing options that cannot work.
+        if (m_params.signing.isSet()) {
+            const TSetupSigner signer(m_params.signing, lookup);
+            if (const QString problem = signer.check(); !problem.isEmpty())
+                throw EVexorError(problem);
+            if (TSetupSigner::toolPath().isEmpty())
+                throw EVexorError(lookup(QStringLiteral("SignToolMissing"),
+                                         QString::fromUtf8("找不到签名程序 osslsigncode（Debian "
+                                                           "软件包 osslsigncode）")));
+        }
+
+        // A signed setup starts from the runtime image with its icons, signed on its own, so that
+        // the uninstaller cut from the setup is signed too; made before the output is touched.
+        QString runtimePath;
+        if (m_params.signing.isSet()) {
+            signingFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                            QStringLiteral("/vexor-sign-XXXXXX"));
+            runtimePath = signedRuntimeImage(m_data.GetSetupFile(), *signingFolder, lookup);
+        }
 
         // The output: one file, or a folder of volumes.
         volumes = std::make_unique<TSplitFileStream>(output, lookup);
@@ -92,9 +135,15 @@ TBuildResult TBuildJob::run() {
                     .replace(QLatin1String("<FILE>"), folder)
                     .replace(QLatin1String("<REASON>"), QString()));
         volumes->SetVolumeSize(singleFile ? 0 : m_data.VolumeSize());
+        if (m_params.signing.isSet())
+            volumes->SetFirstVolumeAlignment(VolumeFormat::SignatureAlignment);
 
-        // The setup runtime image, byte for byte.
-        const QString runtimePath = m_data.GetSetupFile();
+        // The setup runtime image, byte for byte; for a signed setup the image with its icons,
+        // signed on its own, so that the uninstaller cut from the setup is signed too.
+        if (m_params.signing.isSet())
+            volumes->SetPatchResource(false);
+        else
+            runtimePath = m_data.GetSetupFile();
         QFile runtime(runtimePath);
         if (!runtime.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EStreamError(
@@ -206,7 +255,8 @@ TBuildResult TBuildJob::run() {
     } catch (const EVexorError& e) {
         fail(e.message());
     }
-    if (success && volumes) {
+    // (A signed runtime image has its icons already.)
+    if (success && volumes && !m_params.signing.isSet()) {
         try {
             ApplySetupIcons(*volumes, m_data.SetupIcon(), m_data.UninstallIcon(), lookup);
         } catch (const EVexorError& e) {
@@ -221,6 +271,20 @@ TBuildResult TBuildJob::run() {
         fail(e.message());
     }
     volumes.reset();
+
+    // Only the first volume carries the signature. A setup that was to be signed is not left
+    // behind unsigned.
+    if (success && error.isEmpty() && m_params.signing.isSet()) {
+        const QString setup =
+            singleFile ? output : volumeFolderPath(output) + QStringLiteral("/Disk1/Setup.exe");
+        try {
+            TSetupSigner(m_params.signing, lookup).sign(setup);
+        } catch (const EVexorError& e) {
+            fail(e.message());
+            for (const QString& file : VolumeFiles(setup))
+                QFile::remove(file);
+        }
+    }
 
     if (cancelled && !error.isEmpty())
         cancelled = false; // closing failed: the output is unusable

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "setupsigner.h"
+
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 
+class QTemporaryDir;
 class TSetupData;
 
 // Compiles the settings of a setup component into a file: class name, settings text, the
@@ -24,6 +27,10 @@ struct TBuildParams {
     // Threads that compress the container; 0: one per processor core. The setup comes out the
     // same byte for byte whatever the number.
     int compressionThreads = 0;
+    // When set, the first volume of a successful build is signed (TSetupSigner, docs/signing.md):
+    // volume 0 is made to end on the signature's alignment, and a setup that cannot be signed
+    // fails the build and is removed.
+    TSigningOptions signing;
 };
 
 struct TBuildResult {
@@ -65,6 +72,9 @@ signals:
 private:
     void Report(const QString& status, int step);
     QString text(const QString& key, const char* def) const;
+    // The runtime image with the project's icons, signed, in `folder`; its path.
+    QString signedRuntimeImage(const QString& runtimePath, const QTemporaryDir& folder,
+                               const TTextLookup& lookup) const;
 
     TSetupData& m_data;
     TBuildParams m_params;

@@ -44,5 +44,8 @@ inline constexpr std::uint16_t RcDataType = 10;
 inline constexpr char FirstVolumeName[] = "Setup.exe";
 inline constexpr char VolumeFolderPrefix[] = "Disk";
 inline constexpr char VolumeBaseName[] = "Setup";
+// A signed setup's certificate table starts on a multiple of this many bytes; the build makes
+// volume 0 end on it, so that the table follows the trailer directly (docs/signing.md).
+inline constexpr int SignatureAlignment = 8;
 
 } // namespace VolumeFormat

@@ -10,8 +10,13 @@
 void ApplySetupIcons(TSplitFileStream& stream, const QByteArray& setupIcon,
                      const QByteArray& uninstallIcon, const TTextLookup& text) {
     stream.SwitchToVolume(0);
+    ApplySetupIcons(stream.VolumeFile(), setupIcon, uninstallIcon, text);
+}
+
+void ApplySetupIcons(QIODevice* image, const QByteArray& setupIcon, const QByteArray& uninstallIcon,
+                     const TTextLookup& text) {
     TIconHandler runtime;
-    runtime.LoadFromStream(stream.VolumeFile(), true);
+    runtime.LoadFromStream(image, true);
     const QByteArray* icons[2] = {&setupIcon, &uninstallIcon};
     for (int group = 0; group < 2; ++group) {
         if (icons[group]->isEmpty())

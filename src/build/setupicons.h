@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+class QIODevice;
 class TSplitFileStream;
 
 // The build's icon step: switches the volume stream to volume 0, reads the runtime image at its
@@ -13,3 +14,8 @@ class TSplitFileStream;
 // PE format File"; a missing group or an unreadable icon throws EStreamError.
 void ApplySetupIcons(TSplitFileStream& stream, const QByteArray& setupIcon,
                      const QByteArray& uninstallIcon, const TTextLookup& text = {});
+
+// The same on a runtime image of its own (`image` open for reading and writing), before the
+// build writes it: a signed build signs the image after its icons are in (docs/signing.md).
+void ApplySetupIcons(QIODevice* image, const QByteArray& setupIcon, const QByteArray& uninstallIcon,
+                     const TTextLookup& text = {});

@@ -19,6 +19,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,9 @@ qint64 TSplitFileStream::Capacity(int index) const {
     qint64 capacity = m_volumeSize - others;
     if (index == 0)
         capacity -= VolumeFormat::TrailerSize;
+    // A full volume 0 that is to be signed ends on the alignment of a certificate table.
+    if (index == 0 && m_alignment > 1 && capacity > 0)
+        capacity -= capacity % m_alignment;
     if ((index == 0 && capacity < qint64(m_dataStart)) || capacity <= 0)
         throw EVexorError(text(QStringLiteral("VolumeCapacityTooSmall"), "分卷 Disk<N>容量不足")
                               .replace(QLatin1String("<N>"), QString::number(index + 1)));
@@ -220,8 +224,10 @@ qint64 TSplitFileStream::Write(const char* buffer, qint64 count) {
             remaining -= chunk;
             m_position += chunk;
         }
-        if (m_filePosition >= capacity && remaining > 0)
+        if (m_filePosition >= capacity && remaining > 0) {
             SwitchToVolume(m_currentVolume + 1);
+            m_laterVolumes = true;
+        }
     }
     return count;
 }
@@ -239,12 +245,20 @@ void TSplitFileStream::close() {
     if (end < 0)
         throw EStreamError(systemError(errno));
     m_filePosition = end;
+    // Volume 0 as the last volume, to be signed: zeros after the logical end, before the trailer,
+    // make it end on the alignment (a reader never reads past the logical length).
+    std::vector<char> padding;
+    if (m_alignment > 1 && !m_laterVolumes)
+        padding.resize(std::size_t((m_alignment - end % m_alignment) % m_alignment), '\0');
     char trailer[VolumeFormat::TrailerSize];
     qToLittleEndian<quint32>(m_dataStart, trailer);
     qToLittleEndian<quint32>(quint32(quint64(m_position) & 0xFFFFFFFFu), trailer + 4);
     try {
+        if (!padding.empty())
+            writeAll(padding.data(), qint64(padding.size()));
         writeAll(trailer, sizeof trailer);
-        patchRuntimeImage();
+        if (m_patchResource)
+            patchRuntimeImage();
     } catch (...) {
         closeHandle();
         throw;

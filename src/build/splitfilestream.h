@@ -41,6 +41,14 @@ public:
     // the next volume.
     void SetDataStart(quint32 value) { m_dataStart = value; }
     quint32 DataStart() const { return m_dataStart; }
+    // Makes volume 0 end on a multiple of `alignment` bytes, trailer included, so that a signature
+    // appended to it follows the trailer directly (docs/signing.md): a full volume 0 holds a
+    // multiple of it, a volume 0 that is the last one gets zeros after the logical end, before the
+    // trailer. 1 (the default): no alignment.
+    void SetFirstVolumeAlignment(int alignment) { m_alignment = alignment > 1 ? alignment : 1; }
+    // Whether closing points the runtime image's SETUPDATA resource at the data (the default). A
+    // signed runtime image is left as it is, since a change would break its signature.
+    void SetPatchResource(bool patch) { m_patchResource = patch; }
 
     // Writes `count` bytes. With a volume size set they go in chunks of at most 5120 bytes, the
     // room of the volume evaluated before each, switching volumes at each volume's capacity;
@@ -92,5 +100,8 @@ private:
     QString m_handleName;
     qint64 m_filePosition = 0; // position in the open volume file
     bool m_closed = false;
+    int m_alignment = 1;
+    bool m_patchResource = true;
+    bool m_laterVolumes = false; // a volume after volume 0 has been written
     std::unique_ptr<QFile> m_volumeFile;
 };

@@ -13,10 +13,31 @@ const QString optCompression = QStringLiteral("--compression");
 const QString optThreads = QStringLiteral("--threads");
 const QString optSetup = QStringLiteral("--setup");
 const QString optQuiet = QStringLiteral("--quiet");
+const QString optJson = QStringLiteral("--json");
+const QString optSignCert = QStringLiteral("--sign-cert");
+const QString optSignKey = QStringLiteral("--sign-key");
+const QString optSignPkcs12 = QStringLiteral("--sign-pkcs12");
+const QString optSignPasswordEnv = QStringLiteral("--sign-password-env");
+const QString optTimestampUrl = QStringLiteral("--timestamp-url");
 
 bool takesValue(const QString& option) {
     return option == optOutput || option == optVolumeSize || option == optCompression ||
-           option == optThreads || option == optSetup;
+           option == optThreads || option == optSetup || option == optSignCert ||
+           option == optSignKey || option == optSignPkcs12 || option == optSignPasswordEnv ||
+           option == optTimestampUrl;
+}
+
+// An environment variable's name: a letter or "_", then letters, digits and "_".
+bool isVariableName(const QString& name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                            c == QLatin1Char('_');
+        if (!letter && !(i > 0 && c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    }
+    return !name.isEmpty();
 }
 
 } // namespace
@@ -43,6 +64,10 @@ bool TBuildArguments::parse(const QStringList& arguments) {
         m_options.help = true;
         return true;
     }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        m_options.version = true;
+        return true;
+    }
 
     QStringList positional;
     bool optionsEnded = false;
@@ -65,9 +90,9 @@ bool TBuildArguments::parse(const QStringList& arguments) {
         }
         if (m_seen.contains(option))
             return fail("CliRepeatedOption", "选项 <ARG> 重复出现", option);
-        if (option == optQuiet && !value) {
+        if ((option == optQuiet || option == optJson) && !value) {
             m_seen.append(option);
-            m_options.quiet = true;
+            (option == optQuiet ? m_options.quiet : m_options.json) = true;
             continue;
         }
         if (!takesValue(option))
@@ -89,6 +114,19 @@ bool TBuildArguments::parse(const QStringList& arguments) {
     m_options.projectFile = positional.first();
     if (m_options.projectFile.isEmpty())
         return fail("CliMissingProject", "缺少项目文件", QString());
+    return checkSigning();
+}
+
+bool TBuildArguments::checkSigning() {
+    const TSigningOptions& s = m_options.signing;
+    if (!s.pkcs12File.isEmpty() && (!s.certificateFile.isEmpty() || !s.keyFile.isEmpty()))
+        return fail("CliSignBothKinds", "--sign-pkcs12 不能与 --sign-cert、--sign-key 同时使用",
+                    QString());
+    if (s.pkcs12File.isEmpty() && s.certificateFile.isEmpty() != s.keyFile.isEmpty())
+        return fail("CliSignCertAndKey", "--sign-cert 与 --sign-key 必须同时指定", QString());
+    if (!s.isSet() && (!s.passwordVariable.isEmpty() || !s.timestampUrl.isEmpty()))
+        return fail("CliSignNothing", "选项 <ARG> 只能与签名选项一起使用",
+                    s.passwordVariable.isEmpty() ? optTimestampUrl : optSignPasswordEnv);
     return true;
 }
 
@@ -99,6 +137,20 @@ bool TBuildArguments::setValue(const QString& option, const QString& value) {
         m_options.outputPath = value;
     } else if (option == optSetup) {
         m_options.setupClassName = value;
+    } else if (option == optSignCert) {
+        m_options.signing.certificateFile = value;
+    } else if (option == optSignKey) {
+        m_options.signing.keyFile = value;
+    } else if (option == optSignPkcs12) {
+        m_options.signing.pkcs12File = value;
+    } else if (option == optSignPasswordEnv) {
+        // The name of a variable, never the password itself.
+        if (!isVariableName(value))
+            return fail("CliBadVariableName", "--sign-password-env 需要环境变量的名称：<ARG>",
+                        value);
+        m_options.signing.passwordVariable = value;
+    } else if (option == optTimestampUrl) {
+        m_options.signing.timestampUrl = value;
     } else if (option == optCompression) {
         if (value.size() != 1 || value.at(0) < QLatin1Char('0') || value.at(0) > QLatin1Char('3'))
             return fail("CliBadCompression", "压缩率必须是 0 到 3 之间的整数：<ARG>", value);
@@ -130,8 +182,16 @@ QString TBuildArguments::usage() const {
                     "                         （默认：设置 CompressionThreads，未设置时为 0）#13#10"
                     "  --setup 类名           安装组件的类名，如 VexorSetup.Default#13#10"
                     "  --quiet                不显示进度#13#10"
+                    "  --json                 在标准输出上输出一份 JSON "
+                    "结果（输出文件、大小、用时、警告）#13#10"
+                    "  --sign-cert 文件       签名用的证书（与 --sign-key 一起）#13#10"
+                    "  --sign-key 文件        证书的私钥#13#10"
+                    "  --sign-pkcs12 文件     签名用的 PKCS#12 文件（代替证书和私钥）#13#10"
+                    "  --sign-password-env 名称  存放私钥或 PKCS#12 密码的环境变量名#13#10"
+                    "  --timestamp-url 地址   签名时间戳服务器（RFC 3161）#13#10"
                     "  --help                 显示本说明#13#10"
-                    "退出码：0 成功，1 打包失败或被取消，2 参数错误");
+                    "  --version              显示版本#13#10"
+                    "退出码：0 成功，1 打包或签名失败、被取消，2 参数错误");
     // A dictionary value has its line breaks expanded already; the built-in default does not.
     usage.replace(QLatin1String("#13#10"), QLatin1String("\n"));
     usage.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/textlookup.h"
+#include "build/setupsigner.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,16 @@ struct TBuildOptions {
     QString setupClassName;     // empty: the project's setup component
     bool quiet = false;
     bool help = false;
+    bool version = false;    // --version: print the version and exit
+    bool json = false;       // --json: one machine-readable result on stdout
+    TSigningOptions signing; // --sign-*: sign the built setup
 };
 
 // Parses the arguments of `vexor-build` (without the program name):
 //   PROJECT.vpr [--output PATH] [--volume-size SIZE] [--compression 0-3] [--threads N]
-//               [--setup CLASSNAME] [--quiet] [--help]
+//               [--setup CLASSNAME] [--quiet] [--json]
+//               [--sign-cert FILE --sign-key FILE | --sign-pkcs12 FILE]
+//               [--sign-password-env NAME] [--timestamp-url URL] [--help] [--version]
 // Each value option also takes the form --option=VALUE; "--" ends the options. The volume size
 // is read by the same text rule as the build options dialog ("650m", "1,457,664", "2G").
 class TBuildArguments {
@@ -31,8 +37,8 @@ public:
     // usage.
     explicit TBuildArguments(TTextLookup text = {});
 
-    // False on bad arguments; error() then tells what is wrong. With --help the other
-    // arguments are not checked.
+    // False on bad arguments; error() then tells what is wrong. With --help or --version the
+    // other arguments are not checked.
     bool parse(const QStringList& arguments);
 
     const TBuildOptions& options() const { return m_options; }
@@ -45,6 +51,7 @@ private:
     QString text(const char* key, const char* defaultText) const;
     bool fail(const char* key, const char* defaultText, const QString& argument);
     bool setValue(const QString& option, const QString& value);
+    bool checkSigning();
 
     TTextLookup m_text;
     TBuildOptions m_options;

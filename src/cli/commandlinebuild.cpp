@@ -6,15 +6,23 @@
 #include "base/errors.h"
 #include "build/buildjob.h"
 #include "build/outputpath.h"
+#include "build/projectsigning.h"
 #include "build/setupcomponentlist.h"
+#include "build/volumefiles.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
 #include "project/dmmain.h"
 #include "project/setupdata.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "vexorversion.h"
 
 #include <optional>
 
@@ -34,6 +42,25 @@ public:
     TComponentTexts& operator=(const TComponentTexts&) = delete;
 };
 
+// The --json result (docs/command-line-build.md): one object on one line.
+QByteArray jsonResult(int exitCode, const QString& setupFile, bool isSigned, qint64 milliseconds,
+                      const QStringList& warnings, const QString& error) {
+    QJsonArray files;
+    for (const QString& file : VolumeFiles(setupFile))
+        files.append(QJsonObject{{QStringLiteral("path"), QFileInfo(file).absoluteFilePath()},
+                                 {QStringLiteral("size"), QFileInfo(file).size()}});
+    const QJsonObject result{
+        {QStringLiteral("success"), exitCode == ExitBuilt},
+        {QStringLiteral("exitCode"), exitCode},
+        {QStringLiteral("setupFile"), exitCode == ExitBuilt ? setupFile : QString()},
+        {QStringLiteral("outputFiles"), exitCode == ExitBuilt ? files : QJsonArray()},
+        {QStringLiteral("signed"), isSigned},
+        {QStringLiteral("durationSeconds"), double(milliseconds) / 1000.0},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(warnings)},
+        {QStringLiteral("error"), error}};
+    return QJsonDocument(result).toJson(QJsonDocument::Compact) + '\n';
+}
+
 } // namespace
 
 TCommandLineBuild::TCommandLineBuild(QStringList arguments, QIODevice* out, QIODevice* err,
@@ -52,6 +79,8 @@ void TCommandLineBuild::print(QIODevice* device, const QString& text) const {
 }
 
 int TCommandLineBuild::run() {
+    QElapsedTimer clock;
+    clock.start();
     const QString programFolder = PlatformFolders::programFolder();
     TdmMain dmMain;
     TSetupData& data = dmMain.SetupData();
@@ -81,10 +110,29 @@ int TCommandLineBuild::run() {
         print(m_out, arguments.usage());
         return ExitBuilt;
     }
-    if (settingsError) {
-        print(m_err, *settingsError);
-        return ExitFailed;
+    if (options.version) {
+        print(m_out, QStringLiteral("vexor-build %1").arg(QLatin1String(VEXOR_VERSION)));
+        return ExitBuilt;
     }
+    // With --json, stdout carries the result alone: errors also go into it, progress goes to
+    // stderr.
+    QStringList warnings;
+    QString setupFile;
+    bool isSigned = false;
+    const auto finish = [&](int code, const QString& error) {
+        if (!error.isEmpty())
+            print(m_err, error);
+        if (options.json) {
+            m_out->write(jsonResult(code, setupFile, isSigned, clock.elapsed(), warnings, error));
+            if (auto* file = qobject_cast<QFileDevice*>(m_out))
+                file->flush();
+        }
+        return code;
+    };
+    if (settingsError)
+        return finish(ExitFailed, *settingsError);
+    if (const QString warning = data.Settings().interVersionWarning(); !warning.isEmpty())
+        warnings.append(warning);
 
     const QString projectFile = QDir::current().absoluteFilePath(options.projectFile);
     QString outputPath;
@@ -104,28 +152,25 @@ int TCommandLineBuild::run() {
         // from the current directory.
         outputPath = LocalOutputPath(options.outputPath.isEmpty() ? data.OutPutFolder()
                                                                   : options.outputPath);
-        if (outputPath.isEmpty()) {
-            print(m_err, data.GetText(QStringLiteral("CliNoOutputPath"),
-                                      QString::fromUtf8("项目没有设置输出文件夹，请用 --output "
-                                                        "指定输出路径")));
-            return ExitFailed;
-        }
+        if (outputPath.isEmpty())
+            return finish(ExitFailed,
+                          data.GetText(QStringLiteral("CliNoOutputPath"),
+                                       QString::fromUtf8("项目没有设置输出文件夹，请用 --output "
+                                                         "指定输出路径")));
     } catch (const EVexorError& e) {
-        print(m_err, e.message());
-        return ExitFailed;
+        return finish(ExitFailed, e.message());
     }
 
     const QString cancelled =
         data.GetText(QStringLiteral("CliBuildCancelled"), QString::fromUtf8("打包已取消"));
-    if (PlatformTerminal::interruptRequested()) {
-        print(m_err, cancelled);
-        return ExitFailed;
-    }
+    if (PlatformTerminal::interruptRequested())
+        return finish(ExitFailed, cancelled);
 
-    const auto mode = options.quiet     ? TTerminalProgress::Mode::Quiet
-                      : m_outIsTerminal ? TTerminalProgress::Mode::SingleLine
-                                        : TTerminalProgress::Mode::Lines;
-    TTerminalProgress progress(m_out, mode, BuildStepTotal(data), m_columns);
+    QIODevice* progressOut = options.json ? m_err : m_out;
+    const auto mode = options.quiet                        ? TTerminalProgress::Mode::Quiet
+                      : (m_outIsTerminal && !options.json) ? TTerminalProgress::Mode::SingleLine
+                                                           : TTerminalProgress::Mode::Lines;
+    TTerminalProgress progress(progressOut, mode, BuildStepTotal(data), m_columns);
 
     TBuildParams params;
     params.outputPath = outputPath;
@@ -134,6 +179,8 @@ int TCommandLineBuild::run() {
     params.projectFolder = QFileInfo(projectFile).absolutePath();
     // Without --threads, the CompressionThreads setting of Config.ini (default: every core).
     params.compressionThreads = options.threads.value_or(data.CompressionThreads());
+    // The command line's signing options, else the project's (the build options dialog).
+    params.signing = options.signing.isSet() ? options.signing : ProjectSigning::options(data);
     TBuildJob job(data, params);
     QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
         // Ctrl+C: the job stops at its next report.
@@ -150,21 +197,20 @@ int TCommandLineBuild::run() {
     progress.finish();
 
     if (!result.success) {
-        print(m_err, result.errorMessage);
         // Ctrl+C on a terminal also reaches the component's server, which then fails the build.
         if (PlatformTerminal::interruptRequested())
-            print(m_err, cancelled);
-        return ExitFailed;
+            return finish(ExitFailed, result.errorMessage + QLatin1Char('\n') + cancelled);
+        return finish(ExitFailed, result.errorMessage);
     }
-    if (result.cancelled) {
-        print(m_err, cancelled);
-        return ExitFailed;
-    }
-    if (!options.quiet) {
+    if (result.cancelled)
+        return finish(ExitFailed, cancelled);
+    isSigned = params.signing.isSet();
+    setupFile = result.setupFile;
+    if (!options.quiet && !options.json) {
         QString done = data.GetText(QStringLiteral("CliBuildFinished"),
                                     QString::fromUtf8("安装程序已生成：<FILE>"));
         done.replace(QLatin1String("<FILE>"), result.setupFile);
         print(m_out, done);
     }
-    return ExitBuilt;
+    return finish(ExitBuilt, QString());
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -22,6 +23,22 @@ QString xdgFolder(const char* variable, const QString& fallback) {
         base = QDir::homePath() + fallback;
     return withoutTrailingSeparator(base) + QStringLiteral("/vexor");
 }
+
+// The program's data folder relative to its executables in the installed layout; set by the
+// install rules (cmake/VexorInstall.cmake) from the install directories.
+#ifndef VEXOR_DATA_FROM_BIN
+#define VEXOR_DATA_FROM_BIN "../share/vexor"
+#endif
+
+QString executableFolder() {
+    return QCoreApplication::instance()
+               ? withoutTrailingSeparator(QCoreApplication::applicationDirPath())
+               : QString();
+}
+
+bool hasVersionFile(const QString& folder) {
+    return QFileInfo(folder + QStringLiteral("/Vexor.ini")).isFile();
+}
 } // namespace
 
 namespace PlatformFolders {
@@ -29,9 +46,28 @@ namespace PlatformFolders {
 QString programFolder() {
     if (!programFolderOverride().isEmpty())
         return programFolderOverride();
-    if (QCoreApplication::instance())
-        return withoutTrailingSeparator(QCoreApplication::applicationDirPath());
+    if (QCoreApplication::instance()) {
+        const QString installed = installedProgramFolder();
+        return installed.isEmpty() ? executableFolder() : installed;
+    }
     return withoutTrailingSeparator(QDir::currentPath());
+}
+
+QString installedProgramFolder() {
+    const QString bin = executableFolder();
+    // A Vexor.ini beside the executable makes its folder the program folder (build tree,
+    // portable copy), wherever it is.
+    if (bin.isEmpty() || hasVersionFile(bin))
+        return {};
+    const QString data =
+        QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(VEXOR_DATA_FROM_BIN));
+    return hasVersionFile(data) ? data : QString();
+}
+
+bool isInstalledProgramFolder(const QString& folder) {
+    const QString installed = installedProgramFolder();
+    return !installed.isEmpty() && !folder.isEmpty() &&
+           QFileInfo(folder).canonicalFilePath() == QFileInfo(installed).canonicalFilePath();
 }
 
 void setProgramFolder(const QString& folder) {

@@ -48,7 +48,9 @@ QString TSettings::versionFileName() const {
 
 QString TSettings::defaultConfigFolder(const QString& programFolder) {
     const QFileInfo info(programFolder);
-    if (!programFolder.isEmpty() && info.isDir() && info.isWritable())
+    // An installed program's folder is never written, even where it could be (run as root).
+    if (!programFolder.isEmpty() && info.isDir() && info.isWritable() &&
+        !PlatformFolders::isInstalledProgramFolder(programFolder))
         return programFolder;
     return PlatformFolders::userConfigFolder();
 }

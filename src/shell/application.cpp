@@ -4,10 +4,16 @@
 
 #include "base/errors.h"
 
+#include <QIcon>
+
 #include <exception>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Vexor Installer"));
+    // The desktop finds the launcher and its icon by this name (desktop/, docs/installation.md);
+    // the icon theme has the icon at every size, so it stays sharp at any scale factor.
+    setDesktopFileName(QStringLiteral("org.vexorinstaller.Vexor"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.vexorinstaller.Vexor"), windowIcon()));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

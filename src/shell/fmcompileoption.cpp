@@ -4,12 +4,14 @@
 #include "messages.h"
 
 #include "build/paralleldeflate.h"
+#include "build/projectsigning.h"
 #include "project/settings.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +82,8 @@ TfmCompileOption::TfmCompileOption(TSetupData& data, QWidget* parent)
     grid->addWidget(m_spinCompressionThreads, 3, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 300);
 
+    buildSigningGroup();
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnOK);
@@ -87,6 +91,7 @@ TfmCompileOption::TfmCompileOption(TSetupData& data, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(m_gbSigning);
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -114,6 +119,12 @@ void TfmCompileOption::LoadValues() {
     m_comboCompressionLevel->setCurrentIndex(PositionOfLevel(m_data.CompressionLevel()));
     ShowVolumeSize(m_data.VolumeSize());
     m_spinCompressionThreads->setValue(m_data.CompressionThreads());
+    const TSigningOptions signing = ProjectSigning::options(m_data);
+    m_edSignCertificate->setText(signing.certificateFile);
+    m_edSignKey->setText(signing.keyFile);
+    m_edSignPkcs12->setText(signing.pkcs12File);
+    m_edSignPasswordVariable->setText(signing.passwordVariable);
+    m_edSignTimestampUrl->setText(signing.timestampUrl);
 }
 
 void TfmCompileOption::ShowVolumeSize(qint64 bytes) {
@@ -142,6 +153,63 @@ void TfmCompileOption::ApplyValues() {
     m_data.SetVolumeSize(VolumeSizeValue());
     m_data.SetCompressionLevel(LevelOfPosition(m_comboCompressionLevel->currentIndex()));
     m_data.SetCompressionThreads(m_spinCompressionThreads->value());
+    TSigningOptions signing;
+    signing.certificateFile = m_edSignCertificate->text();
+    signing.keyFile = m_edSignKey->text();
+    signing.pkcs12File = m_edSignPkcs12->text();
+    signing.passwordVariable = m_edSignPasswordVariable->text();
+    signing.timestampUrl = m_edSignTimestampUrl->text();
+    ProjectSigning::setOptions(m_data, signing);
+}
+
+void TfmCompileOption::buildSigningGroup() {
+    m_gbSigning = new QGroupBox(QString::fromUtf8("签名"), this);
+    m_gbSigning->setObjectName(QStringLiteral("gbSigning"));
+    auto* grid = new QGridLayout(m_gbSigning);
+    const auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(m_gbSigning);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    const auto browse = [this](const char* name, QLineEdit* target, const char* filter) {
+        auto* b = new QToolButton(m_gbSigning);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QStringLiteral("..."));
+        connect(b, &QToolButton::clicked, this,
+                [this, target, filter] { chooseSigningFile(target, filter); });
+        return b;
+    };
+    m_edSignCertificate = edit("edSignCertificate");
+    m_edSignKey = edit("edSignKey");
+    m_edSignPkcs12 = edit("edSignPkcs12");
+    m_edSignPasswordVariable = edit("edSignPasswordVariable");
+    m_edSignPasswordVariable->setPlaceholderText(QStringLiteral("VEXOR_SIGN_PASSWORD"));
+    m_edSignTimestampUrl = edit("edSignTimestampUrl");
+    m_edSignTimestampUrl->setPlaceholderText(QStringLiteral("http://"));
+    const char* certificates = "Certificate|*.pem;*.crt;*.cer;*.der;*.spc|*|*";
+    grid->addWidget(namedLabel("lbSignCertificate", "证书文件：", m_gbSigning), 0, 0);
+    grid->addWidget(m_edSignCertificate, 0, 1);
+    grid->addWidget(browse("btnSignCertificate", m_edSignCertificate, certificates), 0, 2);
+    grid->addWidget(namedLabel("lbSignKey", "私钥文件：", m_gbSigning), 1, 0);
+    grid->addWidget(m_edSignKey, 1, 1);
+    grid->addWidget(browse("btnSignKey", m_edSignKey, "Key|*.pem;*.key;*.der;*.pvk|*|*"), 1, 2);
+    grid->addWidget(namedLabel("lbSignPkcs12", "或 PKCS#12 文件：", m_gbSigning), 2, 0);
+    grid->addWidget(m_edSignPkcs12, 2, 1);
+    grid->addWidget(browse("btnSignPkcs12", m_edSignPkcs12, "PKCS#12|*.p12;*.pfx|*|*"), 2, 2);
+    grid->addWidget(namedLabel("lbSignPasswordVariable", "密码所在的环境变量：", m_gbSigning), 3,
+                    0);
+    grid->addWidget(m_edSignPasswordVariable, 3, 1, 1, 2);
+    grid->addWidget(namedLabel("lbSignTimestampUrl", "时间戳服务器：", m_gbSigning), 4, 0);
+    grid->addWidget(m_edSignTimestampUrl, 4, 1, 1, 2);
+}
+
+void TfmCompileOption::chooseSigningFile(QLineEdit* edit, const char* filter) {
+    const QString file = FileDialogs::OpenFile(
+        this,
+        m_data.GetText(QStringLiteral("SelectSigningFile"), QString::fromUtf8("选择签名用的文件")),
+        QString::fromLatin1(filter), edit->text().trimmed());
+    if (!file.isEmpty())
+        edit->setText(file);
 }
 
 void TfmCompileOption::chooseFolder() {

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -14,7 +15,9 @@ class TSetupData;
 // The build options dialog (caption "生成选项"): the output folder, the compression level and
 // the volume size of the project, and the number of threads that compress builds (a setting of
 // the program, Config.ini CompressionThreads; 0 shows as "all cores"). The dialog only shows
-// values; the caller stores them with ApplyValues() after OK.
+// values; the caller stores them with ApplyValues() after OK. The group "签名" holds the
+// project's signing options (docs/signing.md): certificate and key or a PKCS#12 file, the name
+// of the environment variable with the password (never the password), a time stamp server.
 class TfmCompileOption : public TfmCommonForm {
     Q_OBJECT
 
@@ -43,6 +46,12 @@ public:
     QComboBox* ComboCompressionLevel() const { return m_comboCompressionLevel; }
     QComboBox* ComboVolumeSize() const { return m_comboVolumeSize; }
     QSpinBox* SpinCompressionThreads() const { return m_spinCompressionThreads; }
+    QGroupBox* gbSigning() const { return m_gbSigning; }
+    QLineEdit* edSignCertificate() const { return m_edSignCertificate; }
+    QLineEdit* edSignKey() const { return m_edSignKey; }
+    QLineEdit* edSignPkcs12() const { return m_edSignPkcs12; }
+    QLineEdit* edSignPasswordVariable() const { return m_edSignPasswordVariable; }
+    QLineEdit* edSignTimestampUrl() const { return m_edSignTimestampUrl; }
     QPushButton* btnOK() const { return m_btnOK; }
     QPushButton* btnCancel() const { return m_btnCancel; }
 
@@ -54,6 +63,8 @@ public:
 
 private:
     void chooseFolder();
+    void buildSigningGroup();
+    void chooseSigningFile(QLineEdit* edit, const char* filter);
 
     TSetupData& m_data;
     QLineEdit* m_edOutPutFolder;
@@ -63,4 +74,10 @@ private:
     QSpinBox* m_spinCompressionThreads;
     QPushButton* m_btnOK;
     QPushButton* m_btnCancel;
+    QGroupBox* m_gbSigning = nullptr;
+    QLineEdit* m_edSignCertificate = nullptr;
+    QLineEdit* m_edSignKey = nullptr;
+    QLineEdit* m_edSignPkcs12 = nullptr;
+    QLineEdit* m_edSignPasswordVariable = nullptr;
+    QLineEdit* m_edSignTimestampUrl = nullptr;
 };

@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "build/outputpath.h"
+#include "build/projectsigning.h"
 #include "build/setupcomponentlist.h"
 #include "editors/dialogrunner.h"
 #include "project/memtable.h"
@@ -165,6 +166,7 @@ void TfmMain::BuildInto(const QString& target) {
     params.outputPath = target;
     params.compressionThreads = m_data.CompressionThreads();
     params.compileComponent = ComponentCompiler(programFolder());
+    params.signing = ProjectSigning::options(m_data);
     // Relative source paths are relative to the project file.
     if (!m_currentFile.isEmpty())
         params.projectFolder = QFileInfo(m_currentFile).absolutePath();

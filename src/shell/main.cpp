@@ -4,6 +4,7 @@
 #include "shell/fmmain.h"
 #include "shell/guimodule.h"
 #include "shell/messages.h"
+#include "shell/programswitches.h"
 
 #include "project/global.h"
 #include "project/setupdata.h"
@@ -11,6 +12,9 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer on the terminal, with or without a display.
+    if (const std::optional<int> code = ProgramSwitches::run(argc, argv))
+        return *code;
     if (!TApplication::DisplayAvailable()) {
         std::fprintf(stderr,
                      "vexor: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

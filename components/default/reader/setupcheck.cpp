@@ -43,6 +43,8 @@ public:
         line("volumes", volumes.VolumesFound());
         line("data start", volumes.DataStart());
         line("logical size", volumes.LogicalSize());
+        if (volumes.SignatureSize() != 0)
+            line("signature", volumes.SignatureSize());
         line("packages", SplitLines(header.packageList).size());
         line("top-level folders", SplitLines(header.folderList).size());
         line("component block", header.componentBlock.size());

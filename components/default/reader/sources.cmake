@@ -6,7 +6,8 @@ set(VEXOR_SETUP_READER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/volumereader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inflatestream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/containerreader.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/setupcheck.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/setupcheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/certificatetable.cpp)
 get_filename_component(_vexor_reader_root ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
 set(VEXOR_SETUP_READER_INCLUDES
     ${CMAKE_CURRENT_LIST_DIR}

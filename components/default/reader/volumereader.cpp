@@ -1,5 +1,6 @@
 #include "volumereader.h"
 
+#include "certificatetable.h"
 #include "containerformat.h"
 #include "readererror.h"
 
@@ -87,14 +88,20 @@ TVolumeReader::TVolumeReader(const std::string& volume0Path, TVolumeLocator loca
     if (!isFile(volume0Path))
         throw EReaderError(TReaderErrorKind::MissingVolume, "文件" + volume0Path + "不存在",
                            volume0Path);
-    const std::uint64_t size = fileSize(volume0Path);
+    const std::uint64_t fullSize = fileSize(volume0Path);
+    m_volumes.push_back({volume0Path, 0, 0});
+    open(0);
+    // A signed setup carries its signature after the trailer (docs/signing.md).
+    const TCertificateTable signature = ReadCertificateTable(m_file, fullSize, volume0Path);
+    const std::uint64_t size = UnsignedLength(signature, fullSize);
+    m_signatureSize = fullSize - size;
     if (size < std::uint64_t(VolumeFormat::TrailerSize))
         throw EReaderError(TReaderErrorKind::BadTrailer,
                            "文件" + volume0Path + "太短，不含安装数据的尾部信息");
-    m_volumes.push_back({volume0Path, 0, size - VolumeFormat::TrailerSize});
-    open(0);
+    m_volumes[0].length = size - VolumeFormat::TrailerSize;
 
     unsigned char trailer[VolumeFormat::TrailerSize];
+    m_file.clear();
     m_file.seekg(std::streamoff(size - VolumeFormat::TrailerSize));
     m_file.read(reinterpret_cast<char*>(trailer), sizeof trailer);
     if (m_file.gcount() != std::streamsize(sizeof trailer))

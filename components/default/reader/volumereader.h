@@ -25,7 +25,8 @@ using TVolumeLocator = std::function<std::string(const std::string& missing)>;
 
 class TVolumeReader {
 public:
-    // Opens volume 0 and reads its trailer. Throws EReaderError (FileOpen, BadTrailer).
+    // Opens volume 0 and reads its trailer, which a signed setup has just before its certificate
+    // table. Throws EReaderError (FileOpen, BadTrailer).
     // `locate`, when given, is asked for later volumes that are not found.
     explicit TVolumeReader(const std::string& volume0Path, TVolumeLocator locate = {});
     TVolumeReader(const TVolumeReader&) = delete;
@@ -34,6 +35,8 @@ public:
     std::uint32_t DataStart() const { return m_dataStart; }
     std::uint32_t LogicalSize() const { return m_logicalSize; }
     std::uint64_t Position() const { return m_position; }
+    // Bytes of the Authenticode signature after volume 0's trailer; 0 for an unsigned setup.
+    std::uint64_t SignatureSize() const { return m_signatureSize; }
 
     // Moves to a logical offset (0 = the first byte of the runtime image); offsets past the
     // logical size throw BadSeek. The volume holding it is found when it is read.
@@ -74,5 +77,6 @@ private:
     std::uint64_t m_filePosition = 0; // position in the open file
     std::uint32_t m_dataStart = 0;
     std::uint32_t m_logicalSize = 0;
+    std::uint64_t m_signatureSize = 0;
     std::uint64_t m_position = 0;
 };

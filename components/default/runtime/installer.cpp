@@ -1,5 +1,6 @@
 #include "installer.h"
 
+#include "certificatetable.h"
 #include "commandrunner.h"
 #include "containerreader.h"
 #include "foldertree.h"
@@ -464,6 +465,8 @@ void TInstaller::writeUninstaller(std::uint32_t imageSize) {
     CloseHandle(in);
     if (!ok)
         failWin32(L"cannot read " + m_setup);
+    // Cut from a signed setup, the image names the setup's signature: point it back at its own.
+    RestoreImageSignature(image);
     TChange c;
     c.entry.kind = TLogKind::File;
     c.entry.path = path;
