@@ -24,8 +24,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +97,8 @@ class TstMainUpdate : public QObject {
     }
 
 private slots:
+    void initTestCase() { noProxy(); }
+
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(ShellFixture::makeProgramFolder(programFolder()));

@@ -86,6 +86,8 @@ class TstUpdateDownload : public QObject {
     }
 
 private slots:
+    void initTestCase() { noProxy(); }
+
     void versions_data() {
         QTest::addColumn<QString>("local");
         QTest::addColumn<QString>("answer");

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -143,6 +144,12 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Request> m_requests;
 };
+
+// Requests to the loopback server go straight to it, whatever proxy the environment names.
+inline void noProxy() {
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
 
 // A signing key pair made for the test run.
 struct KeyPair {
