@@ -217,13 +217,23 @@ private slots:
         QCOMPARE(panel->Caption(), QString::fromUtf8("请双击开始升级到 261300"));
         QCOMPARE(m_server->count(versionTarget()), 2);
 
-        // Two checks at once: only the later one's answer counts.
-        m_server->route(versionTarget(), {Response::ok("261400"), Response::ok("1")});
+        // Two checks at once: only the later one's answer counts, also when the earlier one's
+        // comes last.
+        Response held = Response::ok("261400");
+        held.mode = Response::Held;
+        m_server->route(versionTarget(), {held, Response::ok("1")});
         action->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->count(versionTarget()), 3, kWait);
         action->trigger();
+        QSignalSpy finished(window->MainUpdate(), &TMainUpdate::CheckFinished);
+        QVERIFY(finished.wait(kWait));
+        QCOMPARE(panel->Tag(), 0);
+        QVERIFY(window->MainUpdate()->Checking()); // the earlier one still waits
+        m_server->release();
         QTRY_VERIFY_WITH_TIMEOUT(!window->MainUpdate()->Checking(), kWait);
         QCOMPARE(m_server->count(versionTarget()), 4);
         QCOMPARE(panel->Tag(), 0);
+        QCOMPARE(panel->Caption(), QString::fromUtf8("没有可用的升级包"));
     }
 
     void captionsFollowTheLanguage() {

@@ -18,6 +18,8 @@
 
 #include <sodium.h>
 
+#include <utility>
+
 namespace UpdateServerFixture {
 
 struct Response {
@@ -25,6 +27,7 @@ struct Response {
         Whole,         // the whole body, then the connection is closed
         HalfThenStall, // half the body (Content-Length of the whole), then nothing more
         HalfThenClose, // half the body (Content-Length of the whole), then the connection closes
+        Held,          // nothing until release(), then the whole answer
     };
     int status = 200;
     QByteArray body;
@@ -71,6 +74,13 @@ public:
     void route(const QByteArray& target, QList<Response> responses) {
         m_routes[target] = std::move(responses);
         m_served[target] = 0;
+    }
+    // Sends the held answers.
+    void release() {
+        const auto held = std::exchange(m_held, {});
+        for (const auto& [socket, response] : held)
+            if (socket)
+                send(socket, response);
     }
     const QList<Request>& requests() const { return m_requests; }
     int count(const QByteArray& target) const {
@@ -119,6 +129,15 @@ private:
             response = list.value(std::min<qsizetype>(served, list.size() - 1));
             ++served;
         }
+        if (response.mode == Response::Held) {
+            response.mode = Response::Whole;
+            m_held.append({QPointer<QTcpSocket>(socket), response});
+            return;
+        }
+        send(socket, response);
+    }
+
+    void send(QTcpSocket* socket, const Response& response) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         head += "Connection: close\r\n";
@@ -143,6 +162,7 @@ private:
     QHash<QByteArray, int> m_served;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Request> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, Response>> m_held;
 };
 
 // Requests to the loopback server go straight to it, whatever proxy the environment names.
