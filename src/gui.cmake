@@ -100,10 +100,14 @@ set(vexor_shell_sources
     shell/messages.cpp shell/messages.h
     shell/programswitches.cpp shell/programswitches.h
     shell/projectsave.cpp shell/projectsave.h
-    shell/recentfiles.cpp shell/recentfiles.h)
+    shell/recentfiles.cpp shell/recentfiles.h
+    shell/fmdownload.cpp shell/fmdownload.h
+    shell/mainupdate.cpp shell/mainupdate.h
+    shell/updatestatuspanel.cpp shell/updatestatuspanel.h)
 vexor_gui_library(vexor_shell ${vexor_shell_sources})
 target_link_libraries(vexor_shell PUBLIC vexor_editors vexor_tree vexor_gui Qt6::Widgets
                                          Qt6::Network)
+target_link_libraries(vexor_shell PUBLIC vexor_update)
 
 add_executable(vexor shell/main.cpp)
 target_link_libraries(vexor PRIVATE vexor_shell)

@@ -6,12 +6,15 @@
 
 #include "shell/fmcompileoption.h"
 #include "shell/fmcompileprogress.h"
+#include "shell/fmdownload.h"
 #include "shell/fmmain.h"
 #include "shell/fmoptions.h"
 #include "shell/fmsetupicon.h"
 #include "shell/fmsetupiconpicker.h"
 #include "shell/guimodule.h"
+#include "shell/mainupdate.h"
 #include "shell/messages.h"
+#include "shell/updatestatuspanel.h"
 
 #include "editors/editors.h"
 #include "editors/fmbdealias.h"
@@ -34,6 +37,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -335,6 +339,39 @@ void shootBuildDialogs(TfmMain& window, TSetupData& data, const QString& runtime
     data.SetSetupClassName(className);
 }
 
+// The update panel of the status bar in its three states, and the download window during a
+// transfer.
+void shootUpdate(TfmMain& window, TSetupData& data) {
+    TMainUpdate* update = window.MainUpdate();
+    const struct {
+        int state;
+        const char* name;
+    } states[] = {{TUpdateStatusPanel::UpdateAvailable, "TfmMain_update_available"},
+                  {TUpdateStatusPanel::Retrieving, "TfmMain_update_retrieving"},
+                  {TUpdateStatusPanel::NoUpdate, "TfmMain_update_none"}};
+    for (const auto& s : states) {
+        update->ShowState(s.state, QStringLiteral("261230"));
+        shoot(window.statusBar(), QString::fromLatin1(s.name));
+    }
+    update->ShowState(TUpdateStatusPanel::UpdateAvailable, QStringLiteral("261230"));
+    shoot(&window, QStringLiteral("TfmMain_update"));
+    update->ShowState(TUpdateStatusPanel::NoUpdate);
+    if (QMenu* help = window.menuBar()->findChild<QMenu*>(QStringLiteral("miHelp"))) {
+        help->popup(QPoint(0, 0));
+        shoot(help, QStringLiteral("TfmMain_miHelp"));
+        help->hide();
+    }
+
+    TfmDownload download(data, &window);
+    // Shown (and translated) first, as while a download runs.
+    download.show();
+    settle();
+    download.ShowTransferStart(3 * 1048576 + 524288);
+    download.ShowTransferProgress(1363148, 3 * 1048576 + 524288);
+    shoot(&download, QStringLiteral("TfmDownload"));
+    download.hide();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -406,6 +443,7 @@ int main(int argc, char* argv[]) {
         options.hide();
 
         shootBuildDialogs(window, data, runtime, temp.path());
+        shootUpdate(window, data);
         // The registry heading's key with its values.
         selectNode(window, QStringLiteral("Demo Settings"));
         shoot(&window, QStringLiteral("TfmMain_registry"));

@@ -1,5 +1,6 @@
 #include "fmmain.h"
 
+#include "mainupdate.h"
 #include "messages.h"
 #include "recentfiles.h"
 
@@ -71,6 +72,7 @@ TfmMain::TfmMain(TSetupData& data, TUIMaster* master, QWidget* parent)
     connectCommands();
     command([this] { m_recentFiles->Load(); });
     command([this] { doNew(); });
+    m_update->Check();
     updateSaveAction();
     updateUndoActions();
 }
@@ -152,6 +154,7 @@ void TfmMain::FormShow() {
          m_data.GetText(QStringLiteral("Type"), QString::fromUtf8("类型")),
          m_data.GetText(QStringLiteral("Data"), QString::fromUtf8("数据"))});
     command([this] { ListSetupComponents(); });
+    m_update->FormShow();
     updateUndoActions();
 }
 
@@ -276,7 +279,7 @@ bool TfmMain::QuerySaveProject() {
 
 void TfmMain::closeEvent(QCloseEvent* event) {
     command([this] { m_recentFiles->Save(); });
-    if (!QuerySaveProject()) {
+    if (!QuerySaveProject() || !m_update->CloseQuery()) {
         event->ignore();
         return;
     }

@@ -29,6 +29,7 @@ class TRecoveryStore;
 class TTreeImporter;
 class TSetupData;
 class TUIMaster;
+class TMainUpdate;
 
 // The main window: tool bar, title strip, the project tree (left) and the list of the selected
 // node's children (right), status bar and main menu. It owns the file commands (new, open, save,
@@ -116,6 +117,8 @@ public:
     QAction* actConfig() const { return m_actConfig; }
     QAction* actIconConfig() const { return m_actIconConfig; }
     QAction* actOptions() const { return m_actOptions; }
+    // The tool's own update: actCheckUpdate, the status bar's update panel, the update flag.
+    TMainUpdate* MainUpdate() const { return m_update; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -229,4 +232,5 @@ private:
     QAction* m_actConfig = nullptr;
     QAction* m_actIconConfig = nullptr;
     QAction* m_actOptions = nullptr;
+    TMainUpdate* m_update = nullptr;
 };

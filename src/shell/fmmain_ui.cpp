@@ -1,6 +1,8 @@
 // The window's components: actions, menus, tool bar, title strip, views and status bar.
 
 #include "fmmain.h"
+#include "mainupdate.h"
+#include "updatestatuspanel.h"
 
 #include "gui/guardedaction.h"
 
@@ -99,6 +101,7 @@ void TfmMain::createActions() {
     m_actConfig = newAction("actConfig", "Setup", "设置");
     m_actIconConfig = newAction("actIconConfig", "Setup", "图标设置");
     m_actOptions = newAction("actOptions", "Options", "选项");
+    m_update = new TMainUpdate(m_data, this);
 }
 
 void TfmMain::createMenus() {
@@ -166,6 +169,7 @@ void TfmMain::createMenus() {
     miHelp->addSeparator();
     item("miWhatsNew", "查看更新历史记录", [this] { openWhatsNew(); });
     item("miContact", "与我联系", [this] { openContact(); });
+    miHelp->addAction(m_update->actCheckUpdate());
     bar->addMenu(miHelp);
 }
 
@@ -272,6 +276,7 @@ void TfmMain::createStatusBar() {
     m_statusPaneFile = new QLabel(bar);
     m_statusPaneFile->setObjectName(QStringLiteral("StatusPaneFile"));
     bar->addWidget(m_statusPaneFile, 1);
+    bar->addPermanentWidget(m_update->Panel());
 }
 
 void TfmMain::fitTypeColumn() {
