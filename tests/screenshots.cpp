@@ -10,9 +10,11 @@
 #include "shell/fmoptions.h"
 #include "shell/fmsetupicon.h"
 #include "shell/fmsetupiconpicker.h"
+#include "shell/fmwizard.h"
 #include "shell/guimodule.h"
 #include "shell/messages.h"
 
+#include "editors/bdealiaslist.h"
 #include "editors/editors.h"
 #include "editors/fmbdealias.h"
 #include "editors/fmbdealiasimport.h"
@@ -335,6 +337,33 @@ void shootBuildDialogs(TfmMain& window, TSetupData& data, const QString& runtime
     data.SetSetupClassName(className);
 }
 
+// The six pages of the project wizard, filled in as a user would for the sample project.
+void shootWizard(TfmMain& window, TSetupData& data, const QString& source) {
+    TfmWizard wizard(data, &window);
+    wizard.edCompany()->setText(QStringLiteral("Demo Software"));
+    wizard.edProduct()->setText(QStringLiteral("Demo App"));
+    wizard.edVersion()->setText(QStringLiteral("2.1"));
+    wizard.BtnEditFolder()->setText(source);
+    for (const char* ext : {"log", "bak"}) {
+        wizard.EditFileExt()->setText(QString::fromLatin1(ext));
+        wizard.AddExtension();
+    }
+    wizard.CheckBoxBDE()->setChecked(true);
+    wizard.AliasList()->SetAliases(
+        {{QStringLiteral("Sales"), QStringLiteral("PARADOX"), QStringLiteral("PATH=C:\\Sales"),
+          true},
+         {QStringLiteral("Ledger"), QStringLiteral("INTRBASE"), QString(), false}});
+    if (QTreeWidgetItem* first = wizard.CheckListODBC()->topLevelItem(0))
+        first->setCheckState(0, Qt::Checked);
+    for (int page = 0; page < TfmWizard::PageCount; ++page) {
+        if (page == TfmWizard::ShortCut)
+            wizard.ComboMainFile()->setCurrentIndex(0);
+        shoot(&wizard, QStringLiteral("TfmWizard_%1").arg(page));
+        wizard.btnNext()->click();
+    }
+    wizard.hide();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -411,6 +440,7 @@ int main(int argc, char* argv[]) {
         shoot(&window, QStringLiteral("TfmMain_registry"));
 
         shootEditors(window, data);
+        shootWizard(window, data, source);
     }
     data.SetModified(false);
     return g_failures == 0 ? 0 : 1;

@@ -116,6 +116,8 @@ public:
     QAction* actConfig() const { return m_actConfig; }
     QAction* actIconConfig() const { return m_actIconConfig; }
     QAction* actOptions() const { return m_actOptions; }
+    QAction* actWizard() const { return m_actWizard; }
+    QAction* actCreateUpdate() const { return m_actCreateUpdate; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -229,4 +231,6 @@ private:
     QAction* m_actConfig = nullptr;
     QAction* m_actIconConfig = nullptr;
     QAction* m_actOptions = nullptr;
+    QAction* m_actWizard = nullptr;
+    QAction* m_actCreateUpdate = nullptr;
 };

@@ -99,6 +99,9 @@ void TfmMain::createActions() {
     m_actConfig = newAction("actConfig", "Setup", "设置");
     m_actIconConfig = newAction("actIconConfig", "Setup", "图标设置");
     m_actOptions = newAction("actOptions", "Options", "选项");
+    m_actWizard = newAction("actWizard", "File", "通过向导创建");
+    m_actWizard->setIcon(toolIcon(s, QStyle::SP_FileDialogContentsView));
+    m_actCreateUpdate = newAction("actCreateUpdate", "File", "本项目升级包");
 }
 
 void TfmMain::createMenus() {
@@ -113,6 +116,7 @@ void TfmMain::createMenus() {
     QMenu* miFile = menu(bar, "miFile", "文件(&F)");
     QMenu* miNew = menu(miFile, "miNew", "新建");
     miNew->addAction(m_actNew);
+    miNew->addActions({m_actWizard, m_actCreateUpdate});
     miFile->addMenu(miNew);
     miFile->addAction(m_actOpen);
     miFile->addAction(m_actSave);
@@ -182,6 +186,7 @@ void TfmMain::createToolBar() {
             w->setObjectName(QString::fromLatin1(name));
     };
     button(m_actNew, "BtnNew");
+    button(m_actWizard, "btnWizard");
     button(m_actOpen, "BtnOpen");
     button(m_actSave, "BtnSave");
     m_toolBar->addSeparator();
