@@ -29,8 +29,11 @@
 #include "tree/registrynodes.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -410,6 +413,11 @@ int main(int argc, char* argv[]) {
             file->popup(QPoint(0, 0));
             shoot(file, QStringLiteral("TfmMain_miFile"));
             file->hide();
+        }
+        if (QMenu* fileNew = window.menuBar()->findChild<QMenu*>(QStringLiteral("miNew"))) {
+            fileNew->popup(QPoint(0, 0));
+            shoot(fileNew, QStringLiteral("TfmMain_miNew"));
+            fileNew->hide();
         }
 
         // The Edit menu after deleting the first file of the list (undone afterwards).

@@ -97,8 +97,10 @@ QPixmap sidePicture(int height) {
     painter.fillRect(picture.rect(), gradient);
     const QList<QIcon>& images = CommonImages::images();
     if (images.size() > CommonImages::Project) {
-        const QPixmap icon = images.at(CommonImages::Project).pixmap(64, 64);
-        painter.drawPixmap((kPictureWidth - 64) / 2, 28, icon);
+        const QIcon& icon = images.at(CommonImages::Project);
+        const QSize largest = icon.actualSize(QSize(256, 256));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect((kPictureWidth - 64) / 2, 28, 64, 64), icon.pixmap(largest));
     }
     painter.setPen(QColor(255, 255, 255, 90));
     for (int y = height - 60; y < height; y += 8)
@@ -382,6 +384,16 @@ void TfmWizard::FormShow() {
     m_checkListOdbc->setHeaderLabels(
         {m_data.GetText(QStringLiteral("Name"), QString::fromUtf8("名称")),
          m_data.GetText(QStringLiteral("Driver"), QString::fromUtf8("驱动程序"))});
+    // Every page as large as the largest, so that the window keeps its size from page to page
+    // (a page's hint may depend on its width, as the wrapped label of the data source page's
+    // does).
+    QSize pageSize;
+    for (int i = 0; i < m_pages->count(); ++i) {
+        m_pages->widget(i)->setMinimumSize(0, 0);
+        pageSize = pageSize.expandedTo(m_pages->widget(i)->sizeHint());
+    }
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setMinimumSize(pageSize);
     showPage(m_pages->currentIndex());
 }
 
