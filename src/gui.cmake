@@ -52,6 +52,7 @@ target_link_libraries(vexor_tree PUBLIC vexor_gui vexor_build vexor_project vexo
 
 set(vexor_editors_sources
     editors/basicdialog.cpp editors/basicdialog.h
+    editors/bdealiaslist.cpp editors/bdealiaslist.h
     editors/datasource.cpp editors/datasource.h
     editors/dialogrunner.cpp editors/dialogrunner.h
     editors/editordialogs.cpp editors/editordialogs.h
@@ -95,6 +96,8 @@ set(vexor_shell_sources
     shell/fmoptions.cpp shell/fmoptions.h
     shell/fmsetupicon.cpp shell/fmsetupicon.h
     shell/fmsetupiconpicker.cpp shell/fmsetupiconpicker.h
+    shell/fmwizard.cpp shell/fmwizard.h
+    shell/wizardproject.cpp shell/wizardproject.h
     shell/guimodule.cpp shell/guimodule.h
     shell/launcher.cpp shell/launcher.h
     shell/messages.cpp shell/messages.h

@@ -17,3 +17,7 @@ set_target_properties(vexor_screenshots PROPERTIES
 target_link_libraries(vexor_screenshots PRIVATE vexor_shell)
 target_compile_definitions(vexor_screenshots PRIVATE VEXOR_BIN_DIR="${VEXOR_BIN_DIR}")
 vexor_add_test(NAME tst_recovery SOURCES tst_recovery.cpp shellfixture.h LIBS vexor_shell)
+vexor_add_test(NAME tst_fmwizard SOURCES tst_fmwizard.cpp shellfixture.h runtimefixture.h
+               LIBS vexor_shell)
+vexor_add_test(NAME tst_wizardproject SOURCES tst_wizardproject.cpp shellfixture.h
+               runtimefixture.h LIBS vexor_shell)

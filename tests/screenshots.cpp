@@ -11,11 +11,13 @@
 #include "shell/fmoptions.h"
 #include "shell/fmsetupicon.h"
 #include "shell/fmsetupiconpicker.h"
+#include "shell/fmwizard.h"
 #include "shell/guimodule.h"
 #include "shell/mainupdate.h"
 #include "shell/messages.h"
 #include "shell/updatestatuspanel.h"
 
+#include "editors/bdealiaslist.h"
 #include "editors/editors.h"
 #include "editors/fmbdealias.h"
 #include "editors/fmbdealiasimport.h"
@@ -30,8 +32,11 @@
 #include "tree/registrynodes.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -372,6 +377,33 @@ void shootUpdate(TfmMain& window, TSetupData& data) {
     download.hide();
 }
 
+// The six pages of the project wizard, filled in as a user would for the sample project.
+void shootWizard(TfmMain& window, TSetupData& data, const QString& source) {
+    TfmWizard wizard(data, &window);
+    wizard.edCompany()->setText(QStringLiteral("Demo Software"));
+    wizard.edProduct()->setText(QStringLiteral("Demo App"));
+    wizard.edVersion()->setText(QStringLiteral("2.1"));
+    wizard.BtnEditFolder()->setText(source);
+    for (const char* ext : {"log", "bak"}) {
+        wizard.EditFileExt()->setText(QString::fromLatin1(ext));
+        wizard.AddExtension();
+    }
+    wizard.CheckBoxBDE()->setChecked(true);
+    wizard.AliasList()->SetAliases(
+        {{QStringLiteral("Sales"), QStringLiteral("PARADOX"), QStringLiteral("PATH=C:\\Sales"),
+          true},
+         {QStringLiteral("Ledger"), QStringLiteral("INTRBASE"), QString(), false}});
+    if (QTreeWidgetItem* first = wizard.CheckListODBC()->topLevelItem(0))
+        first->setCheckState(0, Qt::Checked);
+    for (int page = 0; page < TfmWizard::PageCount; ++page) {
+        if (page == TfmWizard::ShortCut)
+            wizard.ComboMainFile()->setCurrentIndex(0);
+        shoot(&wizard, QStringLiteral("TfmWizard_%1").arg(page));
+        wizard.btnNext()->click();
+    }
+    wizard.hide();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -419,6 +451,11 @@ int main(int argc, char* argv[]) {
             shoot(file, QStringLiteral("TfmMain_miFile"));
             file->hide();
         }
+        if (QMenu* fileNew = window.menuBar()->findChild<QMenu*>(QStringLiteral("miNew"))) {
+            fileNew->popup(QPoint(0, 0));
+            shoot(fileNew, QStringLiteral("TfmMain_miNew"));
+            fileNew->hide();
+        }
 
         // The Edit menu after deleting the first file of the list (undone afterwards).
         QTreeWidget* list = window.ListView();
@@ -449,6 +486,7 @@ int main(int argc, char* argv[]) {
         shoot(&window, QStringLiteral("TfmMain_registry"));
 
         shootEditors(window, data);
+        shootWizard(window, data, source);
     }
     data.SetModified(false);
     return g_failures == 0 ? 0 : 1;

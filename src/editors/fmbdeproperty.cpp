@@ -1,16 +1,12 @@
 #include "fmbdeproperty.h"
 
+#include "bdealiaslist.h"
 #include "dialogrunner.h"
-#include "fmbdealias.h"
-#include "fmbdealiasimport.h"
 #include "project/runtimeparams.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TfmBDEProperty::TfmBDEProperty(TSetupData& data, QWidget* parent, const QString& winePrefix)
     : TfmBasicDialog(data, parent), m_bde(winePrefix) {
@@ -27,35 +23,12 @@ TfmBDEProperty::TfmBDEProperty(TSetupData& data, QWidget* parent, const QString&
     m_type->setCurrentIndex(0);
     auto* aliasLabel = new QLabel(QStringLiteral("别名"), body());
     aliasLabel->setObjectName(QStringLiteral("LabelAlias"));
-    m_list = new QListWidget(body());
-    m_list->setObjectName(QStringLiteral("ListBoxAlias"));
-    m_list->setMinimumSize(240, 180);
-
-    auto* buttons = new QVBoxLayout;
-    struct Button {
-        const char* name;
-        const char* caption;
-        void (TfmBDEProperty::*handler)();
-    };
-    static const Button kButtons[] = {{"btnImport", "导入", &TfmBDEProperty::Import},
-                                      {"btnAdd", "增加", &TfmBDEProperty::Add},
-                                      {"btnEdit", "编辑", &TfmBDEProperty::Edit},
-                                      {"btnDelete", "删除", &TfmBDEProperty::Delete}};
-    for (const Button& b : kButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.caption), body());
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, b.handler);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Edit(); });
+    m_aliases = new TBdeAliasList(data, m_bde, body());
 
     grid->addWidget(typeLabel, 0, 0);
     grid->addWidget(m_type, 0, 1);
     grid->addWidget(aliasLabel, 1, 0, Qt::AlignTop);
-    grid->addWidget(m_list, 1, 1);
-    grid->addLayout(buttons, 1, 2);
+    grid->addWidget(m_aliases, 1, 1);
     finishCreate();
 }
 
@@ -73,95 +46,35 @@ void TfmBDEProperty::SetAliasText(const QString& text) {
         return this->text(key, def);
     };
     try {
-        m_aliases = BdeAliases::fromText(text, lookup);
+        m_aliases->SetAliases(BdeAliases::fromText(text, lookup));
     } catch (...) {
-        m_aliases.clear();
-        rebuildList();
+        m_aliases->SetAliases({});
         throw;
     }
-    rebuildList();
 }
 
 QString TfmBDEProperty::AliasText() const {
-    return BdeAliases::toText(m_aliases);
+    return BdeAliases::toText(m_aliases->Aliases());
 }
 
-void TfmBDEProperty::rebuildList() {
-    m_list->clear();
-    for (const TBdeAlias& a : m_aliases)
-        m_list->addItem(a.Name);
-}
-
-void TfmBDEProperty::refuseDuplicate() {
-    showError(this, text(QStringLiteral("DuplicateAlias"), QStringLiteral("重复的别名")));
+const QList<TBdeAlias>& TfmBDEProperty::Aliases() const {
+    return m_aliases->Aliases();
 }
 
 void TfmBDEProperty::Import() {
-    TfmBDEAliasImport dialog(SetupData(), m_bde, this);
-    if (!Editors::RunDialog(dialog))
-        return;
-    for (const QString& name : dialog.Chosen()) {
-        if (BdeAliases::indexOf(m_aliases, name) >= 0)
-            continue;
-        m_aliases.append({name, m_bde.aliasDriver(name), m_bde.aliasParams(name), true});
-    }
-    rebuildList();
+    m_aliases->Import();
 }
 
 void TfmBDEProperty::Add() {
-    TfmBDEAlias dialog(SetupData(), m_bde, this);
-    dialog.SetAliasName(QStringLiteral("New Alias"));
-    dialog.SetParamsText(QString());
-    dialog.SetUninstall(true);
-    if (!Editors::RunDialog(dialog))
-        return;
-    if (BdeAliases::indexOf(m_aliases, dialog.AliasName()) >= 0) {
-        refuseDuplicate();
-        return;
-    }
-    m_aliases.append(
-        {dialog.AliasName(), dialog.Driver(), dialog.ParamsText(), dialog.Uninstall()});
-    rebuildList();
+    m_aliases->Add();
 }
 
 void TfmBDEProperty::Edit() {
-    QListWidgetItem* item = m_list->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    const QString selected = item->text();
-    const int row = BdeAliases::indexOf(m_aliases, selected);
-    if (row < 0)
-        return;
-    TfmBDEAlias dialog(SetupData(), m_bde, this);
-    const TBdeAlias old = m_aliases.at(row);
-    dialog.SetAliasName(old.Name);
-    dialog.SetDriver(old.DriveName);
-    dialog.SetParamsText(old.Params);
-    dialog.SetUninstall(old.Uninstall);
-    if (!Editors::RunDialog(dialog))
-        return;
-    const QString name = dialog.AliasName();
-    if (name.compare(old.Name, Qt::CaseInsensitive) != 0) {
-        const int other = BdeAliases::indexOf(m_aliases, name);
-        if (other >= 0 && other != row) {
-            refuseDuplicate();
-            return;
-        }
-    }
-    m_aliases[row] = {name, dialog.Driver(), dialog.ParamsText(), dialog.Uninstall()};
-    if (name != selected)
-        item->setText(name);
+    m_aliases->Edit();
 }
 
 void TfmBDEProperty::Delete() {
-    QListWidgetItem* item = m_list->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    const int row = BdeAliases::indexOf(m_aliases, item->text());
-    if (row < 0)
-        return;
-    m_aliases.removeAt(row);
-    delete item;
+    m_aliases->Delete();
 }
 
 bool TfmBDEProperty::EditRuntime(QWidget* parent, TSetupData& data, QString& params,

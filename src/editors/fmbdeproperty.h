@@ -5,7 +5,7 @@
 #include "project/bdealiases.h"
 
 class QComboBox;
-class QListWidget;
+class TBdeAliasList;
 
 // The BDE property dialog: compact or complete install, and the aliases to create on the target
 // machine (imported from this machine's BDE configuration or typed). Edits the runtime's
@@ -27,11 +27,10 @@ public:
     void SetAliasText(const QString& text);
     QString AliasText() const;
 
-    const QList<TBdeAlias>& Aliases() const { return m_aliases; }
+    const QList<TBdeAlias>& Aliases() const;
     const TBdeConfig& BdeConfig() const { return m_bde; }
 
-    // The four buttons. Import and Add and Edit open their dialog (through the dialog
-    // runner); a refused change shows DuplicateAlias after that dialog has closed.
+    // The four buttons of the alias list (TBdeAliasList).
     void Import();
     void Add();
     void Edit();
@@ -42,11 +41,7 @@ public:
                             const QString& winePrefix = QString());
 
 private:
-    void rebuildList();
-    void refuseDuplicate();
-
     TBdeConfig m_bde;
-    QList<TBdeAlias> m_aliases;
     QComboBox* m_type = nullptr;
-    QListWidget* m_list = nullptr;
+    TBdeAliasList* m_aliases = nullptr;
 };

@@ -149,6 +149,8 @@ void TfmMain::FormShow() {
         QTimer::singleShot(0, this, [this] { widenTreePane(); });
     }
     m_labelTitle->setText(m_data.ProductName());
+    m_actWizard->setIconText(
+        m_data.GetText(QStringLiteral("WizardButton"), QString::fromUtf8("向导")));
     m_listView->setHeaderLabels(
         {m_data.GetText(QStringLiteral("Name"), QString::fromUtf8("名称")),
          m_data.GetText(QStringLiteral("Type"), QString::fromUtf8("类型")),

@@ -119,6 +119,8 @@ public:
     QAction* actOptions() const { return m_actOptions; }
     // The tool's own update: actCheckUpdate, the status bar's update panel, the update flag.
     TMainUpdate* MainUpdate() const { return m_update; }
+    QAction* actWizard() const { return m_actWizard; }
+    QAction* actCreateUpdate() const { return m_actCreateUpdate; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -233,4 +235,6 @@ private:
     QAction* m_actIconConfig = nullptr;
     QAction* m_actOptions = nullptr;
     TMainUpdate* m_update = nullptr;
+    QAction* m_actWizard = nullptr;
+    QAction* m_actCreateUpdate = nullptr;
 };

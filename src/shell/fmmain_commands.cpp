@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "projectsave.h"
 #include "recentfiles.h"
+#include "wizardproject.h"
 
 #include "base/errors.h"
 #include "build/outputpath.h"
@@ -18,7 +19,9 @@
 #include "project/dictionary.h"
 #include "project/inifile.h"
 #include "project/setupdata.h"
+#include "project/updatepackage.h"
 #include "tree/stepcaption.h"
+#include "tree/treeimporter.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -69,6 +72,15 @@ void TfmMain::connectCommands() {
     bind(m_actIconConfig, [this] { projectStep(m_actIconConfig, [this] { doIconConfig(); }); });
     bind(m_actOptions, [this] { doOptions(); });
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
+    bind(m_actWizard, [this] {
+        if (QuerySaveProject())
+            WizardProject::run(this, m_data, m_importer.get(), [this] { setCurrentFile({}); });
+    });
+    bind(m_actCreateUpdate, [this] {
+        UpdatePackage::check(m_data);
+        if (QuerySaveProject())
+            UpdatePackage::create(m_data, [this] { doNew(); });
+    });
 }
 
 void TfmMain::doNew() {

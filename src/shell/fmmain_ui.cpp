@@ -102,6 +102,9 @@ void TfmMain::createActions() {
     m_actIconConfig = newAction("actIconConfig", "Setup", "图标设置");
     m_actOptions = newAction("actOptions", "Options", "选项");
     m_update = new TMainUpdate(m_data, this);
+    m_actWizard = newAction("actWizard", "File", "通过向导创建");
+    m_actWizard->setIcon(toolIcon(s, QStyle::SP_FileDialogContentsView));
+    m_actCreateUpdate = newAction("actCreateUpdate", "File", "本项目升级包");
 }
 
 void TfmMain::createMenus() {
@@ -116,6 +119,7 @@ void TfmMain::createMenus() {
     QMenu* miFile = menu(bar, "miFile", "文件(&F)");
     QMenu* miNew = menu(miFile, "miNew", "新建");
     miNew->addAction(m_actNew);
+    miNew->addActions({m_actWizard, m_actCreateUpdate});
     miFile->addMenu(miNew);
     miFile->addAction(m_actOpen);
     miFile->addAction(m_actSave);
@@ -186,6 +190,7 @@ void TfmMain::createToolBar() {
             w->setObjectName(QString::fromLatin1(name));
     };
     button(m_actNew, "BtnNew");
+    button(m_actWizard, "btnWizard");
     button(m_actOpen, "BtnOpen");
     button(m_actSave, "BtnSave");
     m_toolBar->addSeparator();
