@@ -5,8 +5,11 @@
 #include "commandrecords.h"
 #include "containerformat.h"
 #include "containerwriter.h"
+#include "databaserecords.h"
 #include "filetyperecords.h"
+#include "mtsrecords.h"
 #include "project/global.h"
+#include "project/settings.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"
 #include "recordwriter.h"
@@ -14,7 +17,6 @@
 #include "runtimerecords.h"
 #include "setupicons.h"
 #include "splitfilestream.h"
-#include "unsupportedgroups.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,9 +82,6 @@ TBuildResult TBuildJob::run() {
     };
 
     try {
-        // Before anything is written: groups whose records cannot be written yet.
-        RefuseUnsupportedGroups(m_data, lookup);
-
         // The output: one file, or a folder of volumes.
         volumes = std::make_unique<TSplitFileStream>(output, lookup);
         const QString folder = singleFile ? QFileInfo(output).path() : output;
@@ -167,9 +166,7 @@ TBuildResult TBuildJob::run() {
         records.WriteSummary();
         records.WriteAuxText();
 
-        // The object groups in container order. Databases and COM+ applications (after the
-        // file types) join this list as their writers arrive; until then a project with such
-        // rows was refused above.
+        // The object groups in container order.
         TCommandRecords commands(m_data, records, *container, report);
         commands.WriteCommandsBeforeInstall();
         records.WriteFolders();
@@ -180,6 +177,18 @@ TBuildResult TBuildJob::run() {
                         {m_winePrefix, m_data.Settings().programFolder()})
             .WriteRuntimes();
         TFileTypeRecords(m_data, *container, records.Paths(), report).WriteFileTypes();
+        const TSqlServerSettings& sql = m_data.Settings().sqlServer();
+        TSqlServerFactory openServer = m_params.openSqlServer;
+        if (!openServer)
+            openServer = [connection = sql.connection]() mutable {
+                if (connection.login == TSqlConnection::SqlLogin)
+                    connection.password = SqlSessionPassword::get(connection);
+                return OpenOdbcSqlServer(connection);
+            };
+        TDatabaseRecords(m_data, *container, records, report,
+                         {openServer, sql.serverBackupFolder, sql.localBackupFolder})
+            .WriteDatabases();
+        TMtsRecords(m_data, *container, records, report, m_winePrefix).WriteApplications();
         commands.WriteOtherCommands();
 
         container->writeText(QString::fromLatin1(ContainerFormat::EndRecord));

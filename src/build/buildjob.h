@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlserver.h"
+
 #include <QObject>
 #include <QString>
 
@@ -24,6 +26,9 @@ struct TBuildParams {
     // Threads that compress the container; 0: one per processor core. The setup comes out the
     // same byte for byte whatever the number.
     int compressionThreads = 0;
+    // Opens the SQL Server that exports databases (type 3), at the first such database. Empty:
+    // the connection of the settings, with the password given earlier in this session.
+    TSqlServerFactory openSqlServer;
 };
 
 struct TBuildResult {
