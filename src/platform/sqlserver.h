@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-// How this machine reaches its SQL Server (docs/sqlserver.md): through an ODBC driver (FreeTDS
+// How this machine reaches its SQL Server (docs/databases.md): through an ODBC driver (FreeTDS
 // by default) to a server and port, with a SQL Server login (user and password) or the
 // operating system's login (Kerberos). The password is never stored with the settings.
 struct TSqlConnection {
@@ -73,5 +73,6 @@ QString key(const TSqlConnection& connection);
 bool has(const TSqlConnection& connection);
 QString get(const TSqlConnection& connection);
 void set(const TSqlConnection& connection, const QString& password);
+void forget(const TSqlConnection& connection);
 void clear();
 } // namespace SqlSessionPassword

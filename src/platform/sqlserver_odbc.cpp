@@ -44,9 +44,11 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         const QString text =
             QString::fromUtf16(reinterpret_cast<const char16_t*>(message), length).trimmed();
         const QString code = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
-        lines << QStringLiteral("[%1] %2").arg(code, text);
+        const QString line = QStringLiteral("[%1] %2").arg(code, text);
+        if (!lines.contains(line)) // drivers repeat a record now and then
+            lines << line;
     }
-    return lines.join(QLatin1Char('\n'));
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 bool ok(SQLRETURN r) {
@@ -276,6 +278,11 @@ QString SqlSessionPassword::get(const TSqlConnection& c) {
 void SqlSessionPassword::set(const TSqlConnection& c, const QString& password) {
     QMutexLocker l(&passwordLock());
     passwords().insert(key(c), password);
+}
+
+void SqlSessionPassword::forget(const TSqlConnection& c) {
+    QMutexLocker l(&passwordLock());
+    passwords().remove(key(c));
 }
 
 void SqlSessionPassword::clear() {

@@ -15,6 +15,7 @@
 #include "build/outputpath.h"
 #include "build/setupcomponentlist.h"
 #include "editors/dialogrunner.h"
+#include "editors/sqlserverprompt.h"
 #include "project/memtable.h"
 #include "project/optionallist.h"
 #include "project/setupdata.h"
@@ -165,6 +166,7 @@ void TfmMain::BuildInto(const QString& target) {
     params.outputPath = target;
     params.compressionThreads = m_data.CompressionThreads();
     params.compileComponent = ComponentCompiler(programFolder());
+    params.openSqlServer = SqlServerPrompt::factory(this, m_data);
     // Relative source paths are relative to the project file.
     if (!m_currentFile.isEmpty())
         params.projectFolder = QFileInfo(m_currentFile).absolutePath();
