@@ -173,7 +173,8 @@ struct SampleServer : TSqlServer {
 // The database and COM+ dialogs with sample values; the ProgID chooser lists the classes of
 // the sample machine; the import chooser shows that this system has no COM+ catalog.
 void shootDatabaseDialogs(TfmMain& window, TSetupData& data) {
-    TfmMSDB db(data, [] { return std::unique_ptr<TSqlServer>(new SampleServer); }, &window);
+    TfmMSDB db(
+        data, [] { return std::unique_ptr<TSqlServer>(new SampleServer); }, &window);
     db.SetValues({QStringLiteral("Sales"), 3, QStringLiteral("Sales"),
                   QStringLiteral("CREATE TABLE Orders (Id int PRIMARY KEY, Total money)"), true,
                   QString(), QString()});
@@ -281,16 +282,17 @@ QString makeSampleMachine(const QString& folder) {
               "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
               "\"Demo Orders\"=\"Microsoft Access Driver (*.mdb)\"\n"
               "\"Demo Notes\"=\"Microsoft Text Driver (*.txt; *.csv)\"\n");
-    writeFile(folder + QStringLiteral("/system.reg"),
-              "WINE REGISTRY Version 2\n\n"
-              "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
-              "\"Demo Stock\"=\"SQL Server\"\n\n"
-              "[Software\\\\Classes\\\\CLSID\\\\{1B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
-              "@=\"Demo.Order\"\n\n"
-              "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
-              "@=\"Demo.Cart\"\n\n"
-              "[Software\\\\Classes\\\\CLSID\\\\{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
-              "@=\"Scripting.Dictionary\"\n");
+    writeFile(
+        folder + QStringLiteral("/system.reg"),
+        "WINE REGISTRY Version 2\n\n"
+        "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
+        "\"Demo Stock\"=\"SQL Server\"\n\n"
+        "[Software\\\\Classes\\\\CLSID\\\\{1B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
+        "@=\"Demo.Order\"\n\n"
+        "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
+        "@=\"Demo.Cart\"\n\n"
+        "[Software\\\\Classes\\\\CLSID\\\\{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
+        "@=\"Scripting.Dictionary\"\n");
     return folder;
 }
 

@@ -4,18 +4,19 @@
 #include "buildtestutil.h"
 #include "project/dmmain.h"
 #include "project/settings.h"
+#include "project/sqlserversettings.h"
 #include "project/setupdata.h"
 #include "project/tablefields.h"
 #include "testpe.h"
 
 #include <QProcess>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace BuildFixture;
 using namespace BuildTest;
@@ -304,10 +305,12 @@ private slots:
     void databasesAndComPlus_data() {
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("error");
-        QTest::newRow("new database") << "db1" << "";
+        QTest::newRow("new database") << "db1"
+                                      << "";
         QTest::newRow("exported database, server down")
             << "db3" << kFailed + QStringLiteral("[08001] server refused");
-        QTest::newRow("COM+ application without components") << "app" << "";
+        QTest::newRow("COM+ application without components") << "app"
+                                                             << "";
         QTest::newRow("component with an unregistered ProgID")
             << "component"
             << kFailed + QString::fromUtf8("无效的类字符串：ProgID“No.Such”没有注册");
@@ -370,7 +373,8 @@ private slots:
         sql.connection.port = closedPort();
         QVERIFY(sql.connection.port > 0);
         sql.connection.user = "builder";
-        dm.SetupData().Settings().setSqlServer(sql);
+        dm.SetupData().Settings().setConfigFolder(m_dir.filePath("odbc-config"));
+        TSqlServerSettings::setCurrent(dm.SetupData().Settings(), sql);
         SqlSessionPassword::set(sql.connection, "pa;ss'word");
         const TBuildResult r =
             build(dm, m_dir.filePath(QStringLiteral("odbc/Setup.exe")), {}, fakeComponent());

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -79,7 +80,8 @@ private slots:
         TRecorder recorder;
         QStringList statements;
         int opened = 0;
-        TfmMSDB dialog(dm.SetupData(), serverOf({"master", "Orders", "Sales"}, &statements, &opened));
+        TfmMSDB dialog(dm.SetupData(),
+                       serverOf({"master", "Orders", "Sales"}, &statements, &opened));
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("MSSQL数据库"));
         auto* name = child<QLineEdit>(dialog, "edName");
         auto* source = child<QComboBox>(dialog, "ComboSourceDB");
@@ -137,7 +139,8 @@ private slots:
         TfmMSDB dialog(dm.SetupData(), serverOf({"Orders"}, &statements, &opened));
         dialog.SetValues({"Sales", 3, "Orders", "  select 1  ", false, "d.mdf", "l.ldf"});
         QCOMPARE(opened, 1);
-        QCOMPARE(child<QComboBox>(dialog, "ComboSourceDB")->currentText(), QStringLiteral("Orders"));
+        QCOMPARE(child<QComboBox>(dialog, "ComboSourceDB")->currentText(),
+                 QStringLiteral("Orders"));
         QVERIFY(child<QCheckBox>(dialog, "CheckBoxExecuteScript")->isChecked());
         QCOMPARE(dialog.Values().dataFile, QStringLiteral("d.mdf"));
         QCOMPARE(dialog.Values().logFile, QStringLiteral("l.ldf"));
@@ -206,7 +209,8 @@ private slots:
         QCOMPARE(items(child<QComboBox>(dialog, "comboFolder")), TfmMTSApp::FolderChoices());
 
         dialog.SetValues({"Shop", "line 1\r\nline 2", 6, 10, "Y", "Y", "Inproc", "<INSTALL>\\com"});
-        QCOMPARE(child<QComboBox>(dialog, "comboAuthen")->currentText(), QString::fromUtf8("包专用性"));
+        QCOMPARE(child<QComboBox>(dialog, "comboAuthen")->currentText(),
+                 QString::fromUtf8("包专用性"));
         QVERIFY(child<QRadioButton>(dialog, "rbtnRunForever")->isChecked());
         QVERIFY(child<QRadioButton>(dialog, "rbtnInProc")->isChecked());
         QVERIFY(child<QCheckBox>(dialog, "chbxSecurityEnable")->isChecked());
@@ -291,7 +295,8 @@ private slots:
         }
         // Without a catalog the dialog says why its list is empty.
         TfmMTSAppImport empty(dm.SetupData(), {});
-        QVERIFY(child<QLabel>(empty, "LabelNoCatalog")->text().contains(QString::fromUtf8("COM+目录")));
+        QVERIFY(
+            child<QLabel>(empty, "LabelNoCatalog")->text().contains(QString::fromUtf8("COM+目录")));
     }
 
     // The password is asked once per run and connection (through the dialog responder), never

@@ -60,18 +60,17 @@ struct FakeServer : TSqlServer {
 struct DatabaseWriter : Writer {
     DatabaseWriter(TdmMain& dm, const QString& folder, QStringList* log, QList<QStringList> files,
                    QString failOn = {})
-        : Writer(dm),
-          databases(dm.SetupData(), out, records, report,
-                    {[=]() -> std::unique_ptr<TSqlServer> {
-                         auto s = std::make_unique<FakeServer>();
-                         s->log = log;
-                         s->backupFolder = folder;
-                         s->files = files;
-                         s->failOn = failOn;
-                         *log << "<open>";
-                         return s;
-                     },
-                     folder, folder}) {}
+        : Writer(dm), databases(dm.SetupData(), out, records, report,
+                                {[=]() -> std::unique_ptr<TSqlServer> {
+                                     auto s = std::make_unique<FakeServer>();
+                                     s->log = log;
+                                     s->backupFolder = folder;
+                                     s->files = files;
+                                     s->failOn = failOn;
+                                     *log << "<open>";
+                                     return s;
+                                 },
+                                 folder, folder}) {}
     TDatabaseRecords databases;
 };
 
@@ -198,13 +197,12 @@ private slots:
         QCOMPARE(items[6], QByteArray("select 1"));
         QCOMPARE(log.size(), 3);
         QCOMPARE(log[0], QStringLiteral("<open>"));
-        QCOMPARE(log[1], TDatabaseRecords::BackupBatch(
-                             kSource, TDatabaseRecords::BackupPath(m_dir.path())));
+        QCOMPARE(log[1], TDatabaseRecords::BackupBatch(kSource,
+                                                       TDatabaseRecords::BackupPath(m_dir.path())));
         QCOMPARE(log[2], TDatabaseRecords::HelpFileStatement(kSource));
-        QCOMPARE(w.reports,
-                 (QStringList{QString::fromUtf8("正在打包SQL SERVER数据库 Sales|1"),
-                              QString::fromUtf8("正在打包SQL SERVER数据库 Shop|1"),
-                              QString::fromUtf8("正在打包SQL SERVER数据库 Old|1")}));
+        QCOMPARE(w.reports, (QStringList{QString::fromUtf8("正在打包SQL SERVER数据库 Sales|1"),
+                                         QString::fromUtf8("正在打包SQL SERVER数据库 Shop|1"),
+                                         QString::fromUtf8("正在打包SQL SERVER数据库 Old|1")}));
     }
 
     // The database of type 2 with a script: its record, then the script.

@@ -330,11 +330,11 @@ private slots:
         QTest::newRow("database as built")
             << int(TRecordKind::Database) << QByteArray("package_id=1|id=8|name=Sales")
             << "SQL Server database \"Sales\" (MSDB, id 8)";
-        QTest::newRow("database without a name")
-            << int(TRecordKind::Database) << QByteArray("ID=8") << "SQL Server database (MSDB, id 8)";
-        QTest::newRow("com+ application") << int(TRecordKind::MtsApp)
-                                          << QByteArray("package_id=1|id=9|name=Shop")
-                                          << "COM+ application \"Shop\" (MTS_APP, id 9)";
+        QTest::newRow("database without a name") << int(TRecordKind::Database) << QByteArray("ID=8")
+                                                 << "SQL Server database (MSDB, id 8)";
+        QTest::newRow("com+ application")
+            << int(TRecordKind::MtsApp) << QByteArray("package_id=1|id=9|name=Shop")
+            << "COM+ application \"Shop\" (MTS_APP, id 9)";
         QTest::newRow("com+ component")
             << int(TRecordKind::MtsComponent) << QByteArray("APPLICATION=Shop|ProgID=Shop.Order")
             << "COM+ component \"Shop.Order\" of \"Shop\" (MTS_COMPONENT)";

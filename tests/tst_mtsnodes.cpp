@@ -163,11 +163,13 @@ private slots:
         };
         QVERIFY(Fixture::trigger(appNode, "miAddMTSComponent"));
         QVERIFY(Fixture::trigger(appNode, "miAddMTSComponent"));
-        QCOMPARE(f.listNames(), (QStringList{QString::fromUtf8("上一层"), "Shop.Order", "Shop.Order"}));
+        QCOMPARE(f.listNames(),
+                 (QStringList{QString::fromUtf8("上一层"), "Shop.Order", "Shop.Order"}));
         const int componentId = TSetupObject::objectOf(f.list.topLevelItem(1))->Id();
         QCOMPARE(f.d.MTSComponents()->rowById(componentId).asInteger(TableField::ApplicationId),
                  appId);
-        QCOMPARE(TSetupObject::objectOf(f.list.topLevelItem(1))->Options(), quint8(SoOption::Delete));
+        QCOMPARE(TSetupObject::objectOf(f.list.topLevelItem(1))->Options(),
+                 quint8(SoOption::Delete));
         QCOMPARE(f.list.topLevelItem(1)->text(1), QString::fromUtf8("COM+组件"));
         // The component's properties start from its row.
         QVERIFY(Fixture::trigger(f.listItem<TsoMTSComponent>(componentId), "miProperty"));
@@ -189,7 +191,8 @@ private slots:
         QCOMPARE(row.asString(TableField::InstallFolder), QStringLiteral("<INSTALL>\\com"));
 
         // Deleting the application takes its components and its Optionals row.
-        TreeFixture::append(f.d.Optionals(), {{TableField::Id, appId}, {TableField::ObjectType, 19}});
+        TreeFixture::append(f.d.Optionals(),
+                            {{TableField::Id, appId}, {TableField::ObjectType, 19}});
         const int optionals = TreeFixture::rows(f.d.Optionals());
         f.select(f.mts());
         TsoMTSApp::DeleteItem(f.d, appId);
@@ -208,8 +211,9 @@ private slots:
         const QList<TComPlusApplication> catalog{
             catalogApp("Shop", "first", {{"Shop.Order", "Required", "orders", "Y"}}),
             catalogApp("Other", "x"),
-            catalogApp("Shop", "second",
-                       {{"Shop.Cart", "Supported", "", "N"}, {"Shop.Pay", "Requires New", "", "N"}})};
+            catalogApp(
+                "Shop", "second",
+                {{"Shop.Cart", "Supported", "", "N"}, {"Shop.Pay", "Requires New", "", "N"}})};
         const QList<TsoMTSApp*> added = mts->ImportApplications(catalog, "Shop");
         QCOMPARE(added.size(), 2);
         QCOMPARE(f.childTexts(f.mts()), (QStringList{"Shop", "Shop"}));

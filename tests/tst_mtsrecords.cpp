@@ -20,30 +20,37 @@ const QString kShopClass = QStringLiteral("{1B2C3D4E-0000-4ABC-8DEF-0123456789AB
 // InprocServer32 key, Shop.Missing whose DLL is not on disk, Shop.Expanded with %SystemRoot%.
 QString classesHive() {
     return QStringLiteral(
-        "[Software\\\\Classes\\\\Shop.Order\\\\CLSID] 1\n@=\"%1\"\n\n"
-        "[Software\\\\Classes\\\\Shop.Cart\\\\CLSID] 1\n@=\"{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\"\n\n"
-        "[Software\\\\Classes\\\\Shop.NoServer\\\\CLSID] 1\n"
-        "@=\"{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\"\n\n"
-        "[Software\\\\Classes\\\\Shop.Missing\\\\CLSID] 1\n"
-        "@=\"{4b2c3d4e-0000-4abc-8def-0123456789ab}\"\n\n"
-        "[Software\\\\Classes\\\\Shop.Expanded\\\\CLSID] 1\n"
-        "@=\"{5B2C3D4E-0000-4ABC-8DEF-0123456789AB}\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\%1\\\\InprocServer32] 1\n"
-        "@=\"C:\\\\Shop\\\\ShopCom.dll\"\n\"ThreadingModel\"=\"Both\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\%1\\\\ProgID] 1\n@=\"Shop.Order\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\InprocServer32] "
-        "1\n@=\"C:\\\\shop\\\\shopcom.dll\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
-        "@=\" Shop.Cart \"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
-        "@=\"Shop.NoServer\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\{4B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\InprocServer32] "
-        "1\n@=\"C:\\\\Shop\\\\gone.dll\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\{5B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\InprocServer32] "
-        "1\n@=str(2):\"%SystemRoot%\\\\system32\\\\exp.dll\"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\{6B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
-        "@=\"   \"\n\n"
-        "[Software\\\\Classes\\\\CLSID\\\\NotAClass\\\\ProgID] 1\n@=\"Not.Listed\"\n\n")
+               "[Software\\\\Classes\\\\Shop.Order\\\\CLSID] 1\n@=\"%1\"\n\n"
+               "[Software\\\\Classes\\\\Shop.Cart\\\\CLSID] "
+               "1\n@=\"{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\"\n\n"
+               "[Software\\\\Classes\\\\Shop.NoServer\\\\CLSID] 1\n"
+               "@=\"{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\"\n\n"
+               "[Software\\\\Classes\\\\Shop.Missing\\\\CLSID] 1\n"
+               "@=\"{4b2c3d4e-0000-4abc-8def-0123456789ab}\"\n\n"
+               "[Software\\\\Classes\\\\Shop.Expanded\\\\CLSID] 1\n"
+               "@=\"{5B2C3D4E-0000-4ABC-8DEF-0123456789AB}\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\%1\\\\InprocServer32] 1\n"
+               "@=\"C:\\\\Shop\\\\ShopCom.dll\"\n\"ThreadingModel\"=\"Both\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\%1\\\\ProgID] 1\n@=\"Shop.Order\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}"
+               "\\\\InprocServer32] "
+               "1\n@=\"C:\\\\shop\\\\shopcom.dll\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] "
+               "1\n"
+               "@=\" Shop.Cart \"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] "
+               "1\n"
+               "@=\"Shop.NoServer\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\{4B2C3D4E-0000-4ABC-8DEF-0123456789AB}"
+               "\\\\InprocServer32] "
+               "1\n@=\"C:\\\\Shop\\\\gone.dll\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\{5B2C3D4E-0000-4ABC-8DEF-0123456789AB}"
+               "\\\\InprocServer32] "
+               "1\n@=str(2):\"%SystemRoot%\\\\system32\\\\exp.dll\"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\{6B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] "
+               "1\n"
+               "@=\"   \"\n\n"
+               "[Software\\\\Classes\\\\CLSID\\\\NotAClass\\\\ProgID] 1\n@=\"Not.Listed\"\n\n")
         .arg(kShopClass);
 }
 
@@ -174,9 +181,13 @@ private slots:
             "bytes of C:\\Shop\\ShopCom.dll",
             "OBJECT_TYPE=MTS_COMPONENT\r\nAPPLICATION=Shop\r\nProgID=Shop.Cart\r\n"
             "transaction=Supported\r\ndescription=d42\r\nsecurityenabled=N\r\n",
-            QByteArray(shopApp).replace("id=40", "id=50").replace("name=Shop", "name=Empty")
+            QByteArray(shopApp)
+                .replace("id=40", "id=50")
+                .replace("name=Shop", "name=Empty")
                 .replace("package_id=2", "package_id=1"),
-            QByteArray(shopApp).replace("id=40", "id=60").replace("name=Shop", "name=Bare")
+            QByteArray(shopApp)
+                .replace("id=40", "id=60")
+                .replace("name=Shop", "name=Bare")
                 .replace("package_id=2", "package_id=1"),
             dllRecord(1, 61, "\\exp.dll"),
             "bytes of C:\\windows\\system32\\exp.dll",
@@ -194,7 +205,8 @@ private slots:
         QTest::newRow("not registered")
             << "No.Such" << QString::fromUtf8("无效的类字符串：ProgID“No.Such”没有注册");
         QTest::newRow("no server key") << "Shop.NoServer" << QString::fromUtf8("无法找到Dll文件");
-        QTest::newRow("DLL missing") << "Shop.Missing" << "dll not exist";
+        QTest::newRow("DLL missing") << "Shop.Missing"
+                                     << "dll not exist";
     }
     void failures() {
         QFETCH(QString, progId);

@@ -215,27 +215,29 @@ private slots:
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", 1), 4);
     }
 
-    // SQL Server databases and COM+ applications have no node classes yet: their
-    // headings are not shown (they would only have empty menus) and cannot be added, while the
-    // package's flag and rows stay as they are.
-    void headingsWithoutNodeClassesAreHidden_data() {
+    // SQL Server databases and COM+ applications: a package's flag shows its heading (the
+    // applications as the COM+ heading's children), the add entry is taken while it is shown,
+    // and a package without the heading gets it through the add menu.
+    void databaseAndComPlusHeadings_data() {
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("caption");
         QTest::newRow("SQL Server databases") << 7 << "MSDatabases"
-                                              << "SQLDBs";
+                                              << "SQLDBs" << QString::fromUtf8("MSSQL数据库");
         QTest::newRow("COM+ applications") << 8 << "MTS"
-                                           << "MTSApplications";
+                                           << "MTSApplications" << QString::fromUtf8("COM+组件");
     }
-    void headingsWithoutNodeClassesAreHidden() {
+    void databaseAndComPlusHeadings() {
         QFETCH(int, tag);
         QFETCH(QString, flag);
         QFETCH(QString, table);
+        QFETCH(QString, caption);
         Fixture f;
         TSetupData& d = f.data();
         const int id = f.newPackage("P", nullptr)->Id();
         TMemTable* rows = table == "SQLDBs" ? d.SQLDBs() : d.MTSApplications();
-        const int row = f.append(rows, {{TableField::PackageId, id}});
+        f.append(rows, {{TableField::PackageId, id}, {TableField::Name, "Shop"}});
         QVERIFY(d.Packages()->locate(TableField::Id, id));
         d.Packages()->edit();
         d.Packages()->setValue(flag, true);
@@ -244,20 +246,21 @@ private slots:
         TsoPackage* p = f.package(id);
         QVERIFY(p);
 
-        QVERIFY(!TsoPackage::HeadingClass(tag));
-        QCOMPARE(f.childTexts(p->Node()), QStringList{});
-        f.view->SelectNode(p->Node());
-        QCOMPARE(f.listTexts(), QStringList{"上一层|"});
+        QVERIFY(TsoPackage::HeadingClass(tag));
+        QCOMPARE(f.childTexts(p->Node()), QStringList{caption});
+        QCOMPARE(p->Node()->child(0)->childCount(), tag == 8 ? 1 : 0);
         QMenu menu;
         p->BuildMenu(&menu);
         QAction* entry = menu.findChild<QAction*>("miAdd" + flag);
         QVERIFY(entry);
         QVERIFY(!entry->isEnabled());
         QVERIFY(!p->AddHeading(tag));
-        QCOMPARE(p->Node()->childCount(), 0);
-        QVERIFY(d.Packages()->locate(TableField::Id, id));
+
+        TsoPackage* other = f.newPackage("Q", nullptr);
+        QVERIFY(other->AddHeading(tag));
+        QCOMPARE(f.childTexts(other->Node()), QStringList{caption});
+        QVERIFY(d.Packages()->locate(TableField::Id, other->Id()));
         QVERIFY(d.Packages()->asBoolean(flag));
-        QVERIFY(rows->lookupValue(TableField::Id, row, TableField::Id).isValid());
     }
 
     void optionsOfTheNodes() {

@@ -10,6 +10,7 @@
 #include "mtsrecords.h"
 #include "project/global.h"
 #include "project/settings.h"
+#include "project/sqlserversettings.h"
 #include "project/setupdata.h"
 #include "project/volumesizetext.h"
 #include "recordwriter.h"
@@ -177,7 +178,7 @@ TBuildResult TBuildJob::run() {
                         {m_winePrefix, m_data.Settings().programFolder()})
             .WriteRuntimes();
         TFileTypeRecords(m_data, *container, records.Paths(), report).WriteFileTypes();
-        const TSqlServerSettings& sql = m_data.Settings().sqlServer();
+        const TSqlServerSettings sql = TSqlServerSettings::load(m_data.Settings());
         TSqlServerFactory openServer = m_params.openSqlServer;
         if (!openServer)
             openServer = [connection = sql.connection]() mutable {

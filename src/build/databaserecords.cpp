@@ -19,9 +19,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-TDatabaseRecords::TDatabaseRecords(TSetupData& data, TContainerWriter& out,
-                                   TRecordWriter& records, TRecordWriter::TReport report,
-                                   TDatabaseSources sources)
+TDatabaseRecords::TDatabaseRecords(TSetupData& data, TContainerWriter& out, TRecordWriter& records,
+                                   TRecordWriter::TReport report, TDatabaseSources sources)
     : m_data(data), m_out(out), m_records(records), m_report(std::move(report)),
       m_sources(std::move(sources)) {}
 
@@ -122,9 +121,9 @@ void TDatabaseRecords::WriteDatabases() {
         QString backup;
         if (r.type == 3) {
             exportDatabase(r);
-            backup = BackupPath(m_sources.localBackupFolder.isEmpty()
-                                    ? QDir::tempPath()
-                                    : m_sources.localBackupFolder);
+            backup =
+                BackupPath(m_sources.localBackupFolder.isEmpty() ? QDir::tempPath()
+                                                                 : m_sources.localBackupFolder);
             QFile file(backup);
             if (!file.open(QIODevice::ReadOnly))
                 throw EStreamError(

@@ -42,14 +42,12 @@ QString TMtsRecords::text(const QString& key, const char* def) const {
 
 QString TMtsRecords::AppRecordText(const TMtsAppRecord& r) {
     using namespace MtsKey;
-    return linesWithCrLf({RecordLine(RecordKey::ObjectType, RecordKind::MtsApp),
-                          RecordLine(PackageId, r.packageId), RecordLine(Id, r.id),
-                          RecordLine(Name, r.name), RecordLine(Description, r.description),
-                          RecordLine(Authentication, r.authentication),
-                          RecordLine(ShutdownAfter, r.shutdownAfter),
-                          RecordLine(RunForever, r.runForever),
-                          RecordLine(AppSecurityEnabled, r.securityEnabled),
-                          RecordLine(Activation, r.activation)});
+    return linesWithCrLf(
+        {RecordLine(RecordKey::ObjectType, RecordKind::MtsApp), RecordLine(PackageId, r.packageId),
+         RecordLine(Id, r.id), RecordLine(Name, r.name), RecordLine(Description, r.description),
+         RecordLine(Authentication, r.authentication), RecordLine(ShutdownAfter, r.shutdownAfter),
+         RecordLine(RunForever, r.runForever), RecordLine(AppSecurityEnabled, r.securityEnabled),
+         RecordLine(Activation, r.activation)});
 }
 
 QString TMtsRecords::ComponentRecordText(const TMtsComponentRecord& r) {
@@ -127,8 +125,9 @@ void TMtsRecords::WriteApplications() {
             m_records.WriteFileRecord(a.packageId, componentId,
                                       folder + QLatin1Char('\\') + fileNameOf(dll), dll, true, true,
                                       true, true, 2);
-            m_out.writeText(ComponentRecordText(r),
-                            TRecordWriter::ItemName(m_data, "otMTSComponent", "COM+组件", r.progId));
+            m_out.writeText(
+                ComponentRecordText(r),
+                TRecordWriter::ItemName(m_data, "otMTSComponent", "COM+组件", r.progId));
         }
     }
 }

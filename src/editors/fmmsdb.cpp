@@ -120,10 +120,12 @@ void TfmMSDB::LoadDatabases() {
     if (m_listLoaded)
         return;
     if (!m_openServer)
-        throw EVexorError(text(QStringLiteral("SQLServerNotSet"), QStringLiteral("没有设置SQL Server连接")));
+        throw EVexorError(
+            text(QStringLiteral("SQLServerNotSet"), QStringLiteral("没有设置SQL Server连接")));
     const std::unique_ptr<TSqlServer> server = m_openServer();
     if (!server)
-        throw EVexorError(text(QStringLiteral("SQLServerNotSet"), QStringLiteral("没有设置SQL Server连接")));
+        throw EVexorError(
+            text(QStringLiteral("SQLServerNotSet"), QStringLiteral("没有设置SQL Server连接")));
     const TSqlRows rows = server->query(DatabaseListStatement());
     m_listLoaded = true;
     m_source->clear();
@@ -163,7 +165,8 @@ int TfmMSDB::Type() const {
 }
 
 void TfmMSDB::SetSourceDB(const QString& name) {
-    m_source->setCurrentIndex(m_source->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    m_source->setCurrentIndex(
+        m_source->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
 void TfmMSDB::SetScript(const QString& script) {
@@ -173,8 +176,8 @@ void TfmMSDB::SetScript(const QString& script) {
 
 void TfmMSDB::LoadScript(const QString& fileName) {
     const QByteArray bytes = TextFile::readAll(fileName, &SetupData().Dictionary());
-    m_script->setPlainText(TRegFileImport::decode(bytes).replace(QLatin1String("\r\n"),
-                                                                 QLatin1String("\n")));
+    m_script->setPlainText(
+        TRegFileImport::decode(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 void TfmMSDB::openScript() {

@@ -36,8 +36,8 @@ TfmMTSApp::TfmMTSApp(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, p
     m_authentication->setObjectName(QStringLiteral("comboAuthen"));
     const char* levels[] = {"无", "连接", "调用", "包", "包完整性", "包专用性"};
     for (int i = 0; i < 6; ++i)
-        m_authentication->addItem(text(QStringLiteral("MTSAuthentication%1").arg(i + 1),
-                                       QString::fromUtf8(levels[i])));
+        m_authentication->addItem(
+            text(QStringLiteral("MTSAuthentication%1").arg(i + 1), QString::fromUtf8(levels[i])));
     m_authentication->setCurrentIndex(3);
 
     auto* shutdownBox = new QGroupBox(QStringLiteral("关闭服务器进程"), body());
@@ -99,18 +99,18 @@ TfmMTSApp::TfmMTSApp(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, p
 }
 
 QStringList TfmMTSApp::FolderChoices() {
-    return {QStringLiteral("<SYSTEM>"),       QStringLiteral("<INSTALL>"),
-            QStringLiteral("<COMMON_FILES>"), QStringLiteral("<PROGRAM_FILES>"),
+    return {QStringLiteral("<SYSTEM>"),           QStringLiteral("<INSTALL>"),
+            QStringLiteral("<COMMON_FILES>"),     QStringLiteral("<PROGRAM_FILES>"),
             QStringLiteral("<APPLICATION_DATA>"), QStringLiteral("<TEMPLATES>"),
-            QStringLiteral("<WINDOWS>"),      QStringLiteral("<TEMP>")};
+            QStringLiteral("<WINDOWS>"),          QStringLiteral("<TEMP>")};
 }
 
 void TfmMTSApp::SetValues(const TMtsAppValues& v) {
     m_name->setText(v.name);
-    m_description->setPlainText(QString(v.description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    m_authentication->setCurrentIndex(v.authentication >= 1 && v.authentication <= 6
-                                          ? v.authentication - 1
-                                          : -1);
+    m_description->setPlainText(
+        QString(v.description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    m_authentication->setCurrentIndex(
+        v.authentication >= 1 && v.authentication <= 6 ? v.authentication - 1 : -1);
     m_minutes->setValue(v.shutdownAfter);
     (v.runForever == QLatin1String("Y") ? m_runForever : m_shutDown)->setChecked(true);
     m_security->setChecked(v.securityEnabled == QLatin1String("Y"));
@@ -121,8 +121,7 @@ void TfmMTSApp::SetValues(const TMtsAppValues& v) {
 TMtsAppValues TfmMTSApp::Values() const {
     TMtsAppValues v;
     v.name = m_name->text().trimmed();
-    v.description =
-        m_description->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    v.description = m_description->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     v.authentication = m_authentication->currentIndex() + 1;
     v.shutdownAfter = m_minutes->value();
     v.runForever = m_runForever->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");

@@ -15,8 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TfmMTSComponent::TfmMTSComponent(TSetupData& data, QWidget* parent)
-    : TfmBasicDialog(data, parent) {
+TfmMTSComponent::TfmMTSComponent(TSetupData& data, QWidget* parent) : TfmBasicDialog(data, parent) {
     setObjectName(QStringLiteral("fmMTSComponent"));
     setWindowTitle(QStringLiteral("COM+组件"));
     auto* grid = new QGridLayout(body());
@@ -104,8 +103,7 @@ TMtsComponentValues TfmMTSComponent::Values() const {
     for (int i = 0; i < m_transactions.size(); ++i)
         if (m_transactions[i]->isChecked())
             v.transaction = Transactions()[i];
-    v.description =
-        m_description->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    v.description = m_description->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     v.securityEnabled = m_security->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
     return v;
 }

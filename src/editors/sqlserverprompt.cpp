@@ -4,6 +4,7 @@
 #include "dialogrunner.h"
 #include "project/settings.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -21,8 +22,8 @@ std::optional<TSqlConnection> connection(QWidget* parent, const TSqlConnection& 
     }
     QInputDialog ask(parent);
     ask.setObjectName(QStringLiteral("fmSqlPassword"));
-    ask.setWindowTitle(data.GetText(QStringLiteral("SQLServerPasswordTitle"),
-                                    QStringLiteral("SQL Server登录")));
+    ask.setWindowTitle(
+        data.GetText(QStringLiteral("SQLServerPasswordTitle"), QStringLiteral("SQL Server登录")));
     ask.setLabelText(data.GetText(QStringLiteral("SQLServerPassword"),
                                   QStringLiteral("请输入 <USER>@<SERVER> 的密码："))
                          .replace(QLatin1String("<USER>"), c.user)
@@ -37,7 +38,7 @@ std::optional<TSqlConnection> connection(QWidget* parent, const TSqlConnection& 
 
 TSqlServerFactory factory(QWidget* parent, TSetupData& data) {
     return [parent, &data]() -> std::unique_ptr<TSqlServer> {
-        const auto c = connection(parent, data.Settings().sqlServer().connection, data);
+        const auto c = connection(parent, TSqlServerSettings::load(data.Settings()).connection, data);
         if (!c)
             throw EVexorError(data.GetText(QStringLiteral("SQLServerNoPassword"),
                                            QStringLiteral("没有输入SQL Server密码")));

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
+#include <iterator>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -24,8 +26,8 @@ QString odbcValue(const QString& value) {
 }
 
 SQLWCHAR* wide(const QString& text) {
-    return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(
-        reinterpret_cast<const char16_t*>(text.utf16())));
+    return reinterpret_cast<SQLWCHAR*>(
+        const_cast<char16_t*>(reinterpret_cast<const char16_t*>(text.utf16())));
 }
 
 // The diagnostic records of a handle, one line each ("[state] message").
@@ -67,8 +69,8 @@ public:
     explicit TOdbcStatement(SQLHDBC dbc, int timeout) {
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)))
             fail(SQL_HANDLE_DBC, dbc, "ODBC: no statement handle");
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
-                       0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
     }
     ~TOdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
     TOdbcStatement(const TOdbcStatement&) = delete;

@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "projectfile.h"
 #include "projectfileformat.h"
+#include "sqlserversettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,7 +84,6 @@ void TSettings::load() {
     setBuildToOutputFolder(config.readBool(Options, QStringLiteral("BuildToOutputFolder"), true));
     setWinePrefix(config.readString(Options, QStringLiteral("WinePrefix"), QString()));
     setCompressionThreads(config.readInteger(Options, QStringLiteral("CompressionThreads"), 0));
-    m_sqlServer = TSqlServerSettings::read(config);
 
     // Keys of earlier versions that are no longer used.
     config.deleteKey(Options, QStringLiteral("Language"));
@@ -129,7 +129,7 @@ void TSettings::save() const {
     config.writeBool(Options, QStringLiteral("OpenOutPutFolder"), m_openOutPutFolder);
     config.writeBool(Options, QStringLiteral("BuildToOutputFolder"), m_buildToOutputFolder);
     config.writeInteger(Options, QStringLiteral("CompressionThreads"), m_compressionThreads);
-    m_sqlServer.write(config);
+    TSqlServerSettings::writeCurrent(*this, config);
     config.save();
 }
 

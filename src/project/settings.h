@@ -1,7 +1,5 @@
 #pragma once
 
-#include "sqlserversettings.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -74,9 +72,6 @@ public:
     static constexpr int kMaxCompressionThreads = 256;
     int compressionThreads() const { return m_compressionThreads; }
     void setCompressionThreads(int threads);
-    // The SQL Server connection and backup folders (section "SQLServer"; no password).
-    const TSqlServerSettings& sqlServer() const { return m_sqlServer; }
-    void setSqlServer(const TSqlServerSettings& settings) { m_sqlServer = settings; }
     // The tool's format version from Vexor.ini; empty when missing. A value that the program could
     // not read back from its own files (not a number, or below 51130) is replaced by the built-in
     // format version, and rejectedInterVersion() keeps the value of the file.
@@ -99,7 +94,6 @@ private:
     bool m_buildToOutputFolder = true;
     QString m_winePrefix;
     int m_compressionThreads = 0;
-    TSqlServerSettings m_sqlServer;
     QString m_interVersion;
     QString m_rejectedInterVersion;
 };

@@ -1,6 +1,11 @@
 #include "sqlserversettings.h"
 
+#include "base/errors.h"
 #include "inifile.h"
+#include "settings.h"
+
+#include <QHash>
+#include <QMutex>
 
 QString TSqlServerSettings::section() {
     return QStringLiteral("SQLServer");
@@ -32,4 +37,45 @@ void TSqlServerSettings::write(TIniFile& config) const {
     config.writeString(s, QStringLiteral("User"), connection.user);
     config.writeString(s, QStringLiteral("ServerBackupFolder"), serverBackupFolder);
     config.writeString(s, QStringLiteral("LocalBackupFolder"), localBackupFolder);
+}
+
+namespace {
+
+QMutex& currentLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, TSqlServerSettings>& currentValues() {
+    static QHash<QString, TSqlServerSettings> values;
+    return values;
+}
+
+} // namespace
+
+TSqlServerSettings TSqlServerSettings::load(const TSettings& settings) {
+    const QString file = settings.configFileName();
+    {
+        QMutexLocker l(&currentLock());
+        const auto it = currentValues().constFind(file);
+        if (it != currentValues().constEnd())
+            return *it;
+    }
+    try {
+        return read(TIniFile(file));
+    } catch (const EStreamError&) {
+        return {};
+    }
+}
+
+void TSqlServerSettings::setCurrent(const TSettings& settings, const TSqlServerSettings& values) {
+    QMutexLocker l(&currentLock());
+    currentValues().insert(settings.configFileName(), values);
+}
+
+void TSqlServerSettings::writeCurrent(const TSettings& settings, TIniFile& config) {
+    QMutexLocker l(&currentLock());
+    const auto it = currentValues().constFind(settings.configFileName());
+    if (it != currentValues().constEnd())
+        it->write(config);
 }

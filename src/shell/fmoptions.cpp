@@ -114,7 +114,7 @@ void TfmOptions::LoadValues() {
     m_edOutputRootFolder->setText(m_data.OutputRootFolder());
     m_cbOpenOutPutFolder->setChecked(m_data.OpenOutPutFolder());
     m_cbBuildToOutputFolder->setChecked(m_data.BuildToOutputFolder());
-    m_sqlServer->SetValues(m_data.Settings().sqlServer());
+    m_sqlServer->SetValues(TSqlServerSettings::load(m_data.Settings()));
 }
 
 void TfmOptions::ApplyValues() {
@@ -126,7 +126,7 @@ void TfmOptions::ApplyValues() {
     m_data.SetOutputRootFolder(m_edOutputRootFolder->text().trimmed());
     m_data.SetOpenOutPutFolder(m_cbOpenOutPutFolder->isChecked());
     m_data.SetBuildToOutputFolder(m_cbBuildToOutputFolder->isChecked());
-    m_data.Settings().setSqlServer(m_sqlServer->Values());
+    TSqlServerSettings::setCurrent(m_data.Settings(), m_sqlServer->Values());
 }
 
 bool TfmOptions::tryAccept() {

@@ -32,8 +32,10 @@ TSqlServerOptions::TSqlServerOptions(TSetupData& data, QWidget* parent)
     m_port->setRange(1, 65535);
     m_login = new QComboBox(this);
     m_login->setObjectName(QStringLiteral("ComboSqlLogin"));
-    m_login->addItem(data.GetText(QStringLiteral("SqlLoginServer"), QString::fromUtf8("SQL Server 登录")));
-    m_login->addItem(data.GetText(QStringLiteral("SqlLoginSystem"), QString::fromUtf8("系统登录（Kerberos）")));
+    m_login->addItem(
+        data.GetText(QStringLiteral("SqlLoginServer"), QString::fromUtf8("SQL Server 登录")));
+    m_login->addItem(
+        data.GetText(QStringLiteral("SqlLoginSystem"), QString::fromUtf8("系统登录（Kerberos）")));
     m_user = new QLineEdit(this);
     m_user->setObjectName(QStringLiteral("edSqlUser"));
     m_serverFolder = new QLineEdit(this);
@@ -101,8 +103,9 @@ QString TSqlServerOptions::TestConnection() {
     QString message;
     try {
         OpenOdbcSqlServer(*c)->query(QStringLiteral("SELECT 1"));
-        message = m_data.GetText(QStringLiteral("SQLServerConnected"),
-                                 QString::fromUtf8("已连接到 <SERVER>"))
+        message = m_data
+                      .GetText(QStringLiteral("SQLServerConnected"),
+                               QString::fromUtf8("已连接到 <SERVER>"))
                       .replace(QLatin1String("<SERVER>"), c->displayName());
     } catch (const EVexorError& e) {
         if (c->login == TSqlConnection::SqlLogin)

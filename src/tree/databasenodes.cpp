@@ -56,8 +56,9 @@ void TsoMSDatabases::BuildMenu(QMenu* menu) {
     if (!menu)
         return;
     AddMenuEntry(
-        menu, QStringLiteral("miAddDB"), GetText(QStringLiteral("AddDB"), QStringLiteral("增加数据库")),
-        [this] { AddDB(); }, CommonImages::MSDatabase);
+        menu, QStringLiteral("miAddDB"),
+        GetText(QStringLiteral("AddDB"), QStringLiteral("增加数据库")), [this] { AddDB(); },
+        CommonImages::MSDatabase);
 }
 
 void TsoMSDatabases::FillList(QTreeWidget* listView) {

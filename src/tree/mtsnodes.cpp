@@ -225,8 +225,8 @@ int TsoMTSApp::AddComponent(const TMtsComponentValues& values) {
 
 int TsoMTSApp::AddMTSComponent() {
     TMtsComponentValues values;
-    if (!NodeSupport::editors(*this).editMtsComponent(NodeSupport::dialogParent(*this),
-                                                      SetupData(), values))
+    if (!NodeSupport::editors(*this).editMtsComponent(NodeSupport::dialogParent(*this), SetupData(),
+                                                      values))
         return 0;
     return AddComponent(values);
 }
@@ -263,8 +263,8 @@ void TsoMTSComponent::OpenProperties(QObject*) {
     auto values = rules.component(Id());
     if (!values)
         return;
-    if (!NodeSupport::editors(*this).editMtsComponent(NodeSupport::dialogParent(*this),
-                                                      SetupData(), *values))
+    if (!NodeSupport::editors(*this).editMtsComponent(NodeSupport::dialogParent(*this), SetupData(),
+                                                      *values))
         return;
     if (rules.setComponent(Id(), *values) && Node())
         Node()->setText(0, values->progId);

@@ -9,9 +9,11 @@
 namespace {
 
 // {6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}
-const CLSID ClassId = {0x6f1a2b3c, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
+const CLSID ClassId = {
+    0x6f1a2b3c, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
 // {6F1A2B3D-4D5E-4F60-8172-93A4B5C6D7E8}
-const IID InterfaceId = {0x6f1a2b3d, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
+const IID InterfaceId = {
+    0x6f1a2b3d, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
 const wchar_t* const ProgId = L"Vexor.TestOrder";
 const wchar_t* const ClassKey = L"CLSID\\{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
 
@@ -100,8 +102,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID cls, REFIID iid,
-                                                                          LPVOID* out) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    DllGetClassObject(REFCLSID cls, REFIID iid, LPVOID* out) {
     if (!IsEqualCLSID(cls, ClassId))
         return CLASS_E_CLASSNOTAVAILABLE;
     return g_factory.QueryInterface(iid, out);

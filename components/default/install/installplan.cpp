@@ -445,9 +445,8 @@ std::string UnhandledRecordText(const TContainerRecord& record) {
 
 std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target) {
     if (kind == TRecordKind::Database)
-        return target.sqlServerDriver
-                   ? "this setup program cannot create SQL Server databases yet"
-                   : "this machine has no ODBC driver for SQL Server";
+        return target.sqlServerDriver ? "this setup program cannot create SQL Server databases yet"
+                                      : "this machine has no ODBC driver for SQL Server";
     return target.comPlusCatalog ? "this setup program cannot install COM+ applications yet"
                                  : "this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)";
 }

@@ -163,7 +163,7 @@ std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target);
 // What the install learns from reading the whole container before it changes anything.
 struct TContainerScan {
     std::vector<std::string> unhandled; // UnhandledRecordText of each such record, stream order
-    std::vector<TRecordKind> unhandledKinds; // their kinds, in the same order
+    std::vector<TRecordKind> unhandledKinds;   // their kinds, in the same order
     std::map<int, std::uint64_t> contentBytes; // file content per package id
 };
 // Reads the container to its end (file contents skipped); a damaged container throws the
