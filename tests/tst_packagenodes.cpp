@@ -97,9 +97,8 @@ private slots:
                  int(CommonImages::Optionals));
         QVERIFY(TSetupObject::objectOf(f.optionalsNode())->Is<TsoOptionals>());
 
-        // The default package, expanded, with its headings (all its flags are set; the headings
-        // of SQL Server databases and COM+ have no node classes yet and are hidden)
-        // and, under the files heading, the three folders.
+        // The default package, expanded, with its eight headings (all its flags are set) and,
+        // under the files heading, the three folders.
         QCOMPARE(project->childCount(), 1);
         QTreeWidgetItem* package = project->child(0);
         QCOMPARE(package->text(0), QString("默认包"));
@@ -108,7 +107,8 @@ private slots:
         QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
                  int(CommonImages::FolderSelected));
         QCOMPARE(f.childTexts(package),
-                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC", "运行库"}));
+                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC", "运行库", "MSSQL数据库",
+                              "COM+组件"}));
         QList<int> kinds, images, options;
         for (int i = 0; i < package->childCount(); ++i) {
             auto* heading = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(i)));
@@ -118,9 +118,9 @@ private slots:
             images << package->child(i)->data(0, SoRole::ImageIndex).toInt();
             options << heading->Options();
         }
-        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9}));
-        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4}));
+        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4, 0, 4}));
         QCOMPARE(package->child(0)->childCount(), 3);
         QCOMPARE(TSetupObject::objectOf(package->child(0)->child(0))->Class().objectType,
                  int(SoType::Folder));

@@ -11,6 +11,7 @@
 #include "platform/terminal.h"
 #include "project/dmmain.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -134,6 +135,12 @@ int TCommandLineBuild::run() {
     params.projectFolder = QFileInfo(projectFile).absolutePath();
     // Without --threads, the CompressionThreads setting of Config.ini (default: every core).
     params.compressionThreads = options.threads.value_or(data.CompressionThreads());
+    // The SQL Server password of a SQL login comes from the environment (never a file or an
+    // argument, which others could read).
+    if (const QByteArray password = qgetenv("VEXOR_SQL_PASSWORD"); !password.isNull()) {
+        const TSqlServerSettings sql = TSqlServerSettings::load(data.Settings());
+        SqlSessionPassword::set(sql.connection, QString::fromLocal8Bit(password));
+    }
     TBuildJob job(data, params);
     QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
         // Ctrl+C: the job stops at its next report.
