@@ -177,7 +177,7 @@ void shootDatabaseDialogs(TfmMain& window, TSetupData& data) {
         data, [] { return std::unique_ptr<TSqlServer>(new SampleServer); }, &window);
     db.SetValues({QStringLiteral("Sales"), 3, QStringLiteral("Sales"),
                   QStringLiteral("CREATE TABLE Orders (Id int PRIMARY KEY, Total money)"), true,
-                  QString(), QString()});
+                  QStringLiteral("Sales.mdf"), QStringLiteral("Saleslog.ldf")});
     shoot(&db, QStringLiteral("TfmMSDB"));
     db.hide();
     TfmMTSApp app(data, &window);
