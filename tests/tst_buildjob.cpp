@@ -4,8 +4,8 @@
 #include "buildtestutil.h"
 #include "project/dmmain.h"
 #include "project/settings.h"
-#include "project/sqlserversettings.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 #include "project/tablefields.h"
 #include "testpe.h"
 

@@ -16,10 +16,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
-#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>

@@ -106,9 +106,8 @@ private slots:
         QCOMPARE(package->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::Folder));
         QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
                  int(CommonImages::FolderSelected));
-        QCOMPARE(f.childTexts(package),
-                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC", "运行库", "MSSQL数据库",
-                              "COM+组件"}));
+        QCOMPARE(f.childTexts(package), (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC",
+                                                     "运行库", "MSSQL数据库", "COM+组件"}));
         QList<int> kinds, images, options;
         for (int i = 0; i < package->childCount(); ++i) {
             auto* heading = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(i)));

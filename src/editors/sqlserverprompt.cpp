@@ -38,7 +38,8 @@ std::optional<TSqlConnection> connection(QWidget* parent, const TSqlConnection& 
 
 TSqlServerFactory factory(QWidget* parent, TSetupData& data) {
     return [parent, &data]() -> std::unique_ptr<TSqlServer> {
-        const auto c = connection(parent, TSqlServerSettings::load(data.Settings()).connection, data);
+        const auto c =
+            connection(parent, TSqlServerSettings::load(data.Settings()).connection, data);
         if (!c)
             throw EVexorError(data.GetText(QStringLiteral("SQLServerNoPassword"),
                                            QStringLiteral("没有输入SQL Server密码")));
