@@ -30,7 +30,9 @@ set(vexor_tree_sources
     tree/filetypenodes.cpp tree/filetypenodes.h
     tree/foldernodes.cpp tree/foldernodes.h
     tree/foldertreesync.cpp tree/foldertreesync.h
-    tree/groupheadings.cpp tree/groupheadings.h
+    tree/databasenodes.cpp tree/databasenodes.h
+    tree/groupheadings.h
+    tree/mtsnodes.cpp tree/mtsnodes.h
     tree/nodeclasses.cpp
     tree/nodeeditors.cpp tree/nodeeditors.h
     tree/nodesupport.cpp tree/nodesupport.h
@@ -69,6 +71,12 @@ set(vexor_editors_sources
     editors/fmiconpicker.cpp editors/fmiconpicker.h
     editors/fmimportdatasource.cpp editors/fmimportdatasource.h
     editors/fmmdacproperty.cpp editors/fmmdacproperty.h
+    editors/fmmsdb.cpp editors/fmmsdb.h
+    editors/fmmtsapp.cpp editors/fmmtsapp.h
+    editors/fmmtsappimport.cpp editors/fmmtsappimport.h
+    editors/fmmtscomponent.cpp editors/fmmtscomponent.h
+    editors/fmprogidselect.cpp editors/fmprogidselect.h
+    editors/sqlserverprompt.cpp editors/sqlserverprompt.h
     editors/fmpackage.cpp editors/fmpackage.h
     editors/fmproject.cpp editors/fmproject.h
     editors/fmregistryvalue.cpp editors/fmregistryvalue.h
@@ -94,6 +102,7 @@ set(vexor_shell_sources
     shell/fmmain_commands.cpp
     shell/fmmain_ui.cpp
     shell/fmoptions.cpp shell/fmoptions.h
+    shell/sqlserveroptions.cpp shell/sqlserveroptions.h
     shell/fmsetupicon.cpp shell/fmsetupicon.h
     shell/fmsetupiconpicker.cpp shell/fmsetupiconpicker.h
     shell/fmwizard.cpp shell/fmwizard.h

@@ -6,3 +6,6 @@ vexor_add_test(NAME tst_bytelimit SOURCES tst_bytelimit.cpp LIBS vexor_editors)
 # BDE and MDAC dialogs over a prefix written by the test.
 vexor_add_test(NAME tst_runtimedialogs SOURCES tst_runtimedialogs.cpp runtimefixture.h
     LIBS vexor_editors)
+# SQL Server database and COM+ dialogs (a server in memory, a prefix written by the test).
+vexor_add_test(NAME tst_databasedialogs SOURCES tst_databasedialogs.cpp dialogchecks.h
+    runtimefixture.h LIBS vexor_editors)

@@ -73,9 +73,17 @@ add_custom_command(OUTPUT ${winhelpers_dir}/fakebde.dll
             ${winhelpers_src}/fakebde.cpp -o ${winhelpers_dir}/fakebde.dll
     DEPENDS ${winhelpers_src}/fakebde.cpp ${winhelpers_src}/callrecord.h
     COMMENT "Cross-compiling the alias tests' fakebde.dll")
+# A COM in-process server registered with regsvr32 by the COM+ tests.
+add_custom_command(OUTPUT ${winhelpers_dir}/vexorcom.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${winhelpers_dir}
+    COMMAND ${VEXOR_MINGW_CXX} ${winhelpers_flags} -shared
+            ${winhelpers_src}/comserver.cpp -o ${winhelpers_dir}/vexorcom.dll -lole32 -luuid
+    DEPENDS ${winhelpers_src}/comserver.cpp
+    COMMENT "Cross-compiling the COM+ tests' vexorcom.dll")
 add_custom_target(vexor_test_winhelpers
     DEPENDS ${winhelpers_dir}/recorder.exe ${winhelpers_dir}/component.dll
-            ${winhelpers_dir}/pressctrlc.exe ${winhelpers_dir}/fakebde.dll)
+            ${winhelpers_dir}/pressctrlc.exe ${winhelpers_dir}/fakebde.dll
+            ${winhelpers_dir}/vexorcom.dll)
 
 vexor_add_test(NAME tst_setupcommands SOURCES tst_setupcommands.cpp installfixture.h
     LIBS vexor_platform vexor_project Qt6::Core)
@@ -114,3 +122,13 @@ target_compile_definitions(tst_runtimeinstall PRIVATE VEXOR_WINHELPERS_DIR="${wi
 add_dependencies(tst_runtimeinstall vexor-build vexorsetup-default vexorsetup_runtime
     vexorsetup_runtime_bde64 vexor_test_winhelpers)
 set_tests_properties(tst_runtimeinstall PROPERTIES TIMEOUT 600)
+
+# COM+ and databases under wine: a COM server of the tests registered with regsvr32, found
+# through its ProgID by vexor-build; the install stops naming the records Wine cannot take.
+vexor_add_test(NAME tst_mtsinstall SOURCES tst_mtsinstall.cpp installfixture.h
+    LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
+target_compile_definitions(tst_mtsinstall PRIVATE
+    VEXOR_COMSERVER="${winhelpers_dir}/vexorcom.dll")
+add_dependencies(tst_mtsinstall vexor-build vexorsetup-default vexorsetup_runtime
+    vexor_test_winhelpers)
+set_tests_properties(tst_mtsinstall PROPERTIES TIMEOUT 600)

@@ -23,6 +23,11 @@
 #include "editors/fmbdealiasimport.h"
 #include "editors/fmbdeproperty.h"
 #include "editors/fmmdacproperty.h"
+#include "editors/fmmsdb.h"
+#include "editors/fmmtsapp.h"
+#include "editors/fmmtsappimport.h"
+#include "editors/fmmtscomponent.h"
+#include "editors/fmprogidselect.h"
 #include "project/memtable.h"
 #include "project/namedlists.h"
 #include "project/newprojectanswers.h"
@@ -162,6 +167,49 @@ void shootRuntimeDialogs(TfmMain& window, TSetupData& data) {
     mdac.hide();
 }
 
+// A server in memory that lists three databases, for the database dialog.
+struct SampleServer : TSqlServer {
+    void execute(const QString&) override {}
+    TSqlRows query(const QString&) override {
+        TSqlRows rows;
+        rows.columns = {QStringLiteral("name")};
+        for (const char* name : {"master", "Orders", "Sales"})
+            rows.rows << QStringList{QString::fromLatin1(name)};
+        return rows;
+    }
+};
+
+// The database and COM+ dialogs with sample values; the ProgID chooser lists the classes of
+// the sample machine; the import chooser shows that this system has no COM+ catalog.
+void shootDatabaseDialogs(TfmMain& window, TSetupData& data) {
+    TfmMSDB db(
+        data, [] { return std::unique_ptr<TSqlServer>(new SampleServer); }, &window);
+    db.SetValues({QStringLiteral("Sales"), 3, QStringLiteral("Sales"),
+                  QStringLiteral("CREATE TABLE Orders (Id int PRIMARY KEY, Total money)"), true,
+                  QStringLiteral("Sales.mdf"), QStringLiteral("Saleslog.ldf")});
+    shoot(&db, QStringLiteral("TfmMSDB"));
+    db.hide();
+    TfmMTSApp app(data, &window);
+    TMtsAppValues appValues;
+    appValues.name = QStringLiteral("Demo Orders");
+    appValues.description = QStringLiteral("Order processing components");
+    app.SetValues(appValues);
+    shoot(&app, QStringLiteral("TfmMTSApp"));
+    app.hide();
+    TfmMTSComponent component(data, &window);
+    component.SetValues({QStringLiteral("Demo.Order"), QStringLiteral("Required"),
+                         QStringLiteral("Creates orders"), QStringLiteral("Y")});
+    shoot(&component, QStringLiteral("TfmMTSComponent"));
+    component.hide();
+    TfmProgIDSelect chooser(data, TfmProgIDSelect::MachineProgIDs(data), &window);
+    chooser.SetProgID(QStringLiteral("Demo.Order"));
+    shoot(&chooser, QStringLiteral("TfmProgIDSelect"));
+    chooser.hide();
+    TfmMTSAppImport import(data, {}, &window);
+    shoot(&import, QStringLiteral("TfmMTSAppImport"));
+    import.hide();
+}
+
 void shootEditors(TfmMain& window, TSetupData& data) {
     Editors::SetDialogResponder([](QDialog& dialog) {
         shoot(&dialog, QString::fromLatin1(dialog.metaObject()->className()));
@@ -233,6 +281,7 @@ void shootEditors(TfmMain& window, TSetupData& data) {
     data.Settings().setWinePrefix(prefix);
     Editors::SetDialogResponder({});
     shootRuntimeDialogs(window, data);
+    shootDatabaseDialogs(window, data);
 }
 
 // A Wine prefix with data sources of the user and of the machine, for the chooser.
@@ -242,10 +291,17 @@ QString makeSampleMachine(const QString& folder) {
               "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
               "\"Demo Orders\"=\"Microsoft Access Driver (*.mdb)\"\n"
               "\"Demo Notes\"=\"Microsoft Text Driver (*.txt; *.csv)\"\n");
-    writeFile(folder + QStringLiteral("/system.reg"),
-              "WINE REGISTRY Version 2\n\n"
-              "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
-              "\"Demo Stock\"=\"SQL Server\"\n");
+    writeFile(
+        folder + QStringLiteral("/system.reg"),
+        "WINE REGISTRY Version 2\n\n"
+        "[Software\\\\ODBC\\\\ODBC.INI\\\\ODBC Data Sources] 1\n"
+        "\"Demo Stock\"=\"SQL Server\"\n\n"
+        "[Software\\\\Classes\\\\CLSID\\\\{1B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
+        "@=\"Demo.Order\"\n\n"
+        "[Software\\\\Classes\\\\CLSID\\\\{2B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
+        "@=\"Demo.Cart\"\n\n"
+        "[Software\\\\Classes\\\\CLSID\\\\{3B2C3D4E-0000-4ABC-8DEF-0123456789AB}\\\\ProgID] 1\n"
+        "@=\"Scripting.Dictionary\"\n");
     return folder;
 }
 

@@ -51,6 +51,11 @@ public:
     // Runtime dialogs: the answer gets the texts to change ("params", "subParams").
     std::function<bool(QString& params, QString& subParams)> bdeRuntime;
     std::function<bool(QString& params)> mdacRuntime;
+    // Database and COM+ dialogs; the import chooser gets the catalog's names.
+    ValueAnswer<TDatabaseValues> database;
+    ValueAnswer<TMtsAppValues> mtsApplication;
+    ValueAnswer<TMtsComponentValues> mtsComponent;
+    std::function<bool(const QStringList& names, QString& chosen)> mtsImport;
 
     QStringList calls;
 
@@ -95,6 +100,23 @@ public:
     bool editMdacRuntime(QWidget*, TSetupData&, QString& params) override {
         calls << "mdac:" + params;
         return mdacRuntime && mdacRuntime(params);
+    }
+    bool editDatabase(QWidget*, TSetupData&, TDatabaseValues& values) override {
+        calls << "database:" + values.name;
+        return answerValues(values, database);
+    }
+    bool editMtsApplication(QWidget*, TSetupData&, TMtsAppValues& values) override {
+        calls << "mtsApplication:" + values.name;
+        return answerValues(values, mtsApplication);
+    }
+    bool editMtsComponent(QWidget*, TSetupData&, TMtsComponentValues& values) override {
+        calls << "mtsComponent:" + values.progId;
+        return answerValues(values, mtsComponent);
+    }
+    bool chooseMtsApplication(QWidget*, TSetupData&, const QStringList& names,
+                              QString& chosen) override {
+        calls << "mtsImport:" + names.join(',');
+        return mtsImport && mtsImport(names, chosen);
     }
     bool editFileType(QWidget*, TSetupData&, TFileTypeProperties& values) override {
         calls << "fileType:";

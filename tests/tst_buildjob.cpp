@@ -3,7 +3,9 @@
 #include "buildprojectfixture.h"
 #include "buildtestutil.h"
 #include "project/dmmain.h"
+#include "project/settings.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 #include "project/tablefields.h"
 #include "testpe.h"
 
@@ -12,6 +14,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace BuildFixture;
 using namespace BuildTest;
@@ -19,6 +24,22 @@ using namespace BuildTest;
 namespace {
 
 const QString kFailed = QString::fromUtf8("打包失败，错误信息如下：\r\n");
+
+// A loopback port where nothing listens: one the system handed out and that was closed again.
+int closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(a);
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return port;
+}
 
 // What a build left on disk, read back from the format description.
 struct Output {
@@ -277,41 +298,92 @@ private slots:
         QVERIFY(o.container.endsWith("END"));
     }
 
-    // Groups whose records have no writer yet fail the build, naming each group that has rows,
-    // before any output is made.
-    void unsupportedGroupsFailTheBuild_data() {
-        QTest::addColumn<QStringList>("tables");
-        QTest::addColumn<QStringList>("groups");
-        QTest::newRow("SQL Server databases")
-            << QStringList{"cdSQLDB"} << QStringList{"MSSQL数据库"};
-        QTest::newRow("COM+ applications") << QStringList{"cdMTSApp"} << QStringList{"COM+组件"};
-        QTest::newRow("COM+ components only")
-            << QStringList{"cdMTSComponent"} << QStringList{"COM+组件"};
-        QTest::newRow("both") << QStringList{"cdMTSApp", "cdMTSComponent", "cdSQLDB"}
-                              << QStringList{"MSSQL数据库", "COM+组件"};
+    // Databases and COM+ applications are built now. A database created on the target needs
+    // no server; an exported one fails with the server's message inside the build-failed
+    // message; a component whose ProgID the building machine does not know fails naming it.
+    // Nothing but the failure message changes: the last built setup stays the one recorded.
+    void databasesAndComPlus_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("new database") << "db1"
+                                      << "";
+        QTest::newRow("exported database, server down")
+            << "db3" << kFailed + QStringLiteral("[08001] server refused");
+        QTest::newRow("COM+ application without components") << "app"
+                                                             << "";
+        QTest::newRow("component with an unregistered ProgID")
+            << "component"
+            << kFailed + QString::fromUtf8("无效的类字符串：ProgID“No.Such”没有注册");
     }
-    void unsupportedGroupsFailTheBuild() {
-        QFETCH(QStringList, tables);
-        QFETCH(QStringList, groups);
+    void databasesAndComPlus() {
+        QFETCH(QString, rows);
+        QFETCH(QString, error);
         TdmMain dm;
         sampleProject(dm);
-        for (const QString& name : tables) {
-            TMemTable* table = name == "cdSQLDB"    ? &dm.cdSQLDB
-                               : name == "cdMTSApp" ? &dm.cdMTSApp
-                                                    : &dm.cdMTSComponent;
-            set(*table, {{TableField::Id, 90 + table->rowCount()}});
-        }
+        if (rows.startsWith("db"))
+            set(dm.cdSQLDB, {{TableField::Id, 90},
+                             {TableField::PackageId, 1},
+                             {TableField::Name, "Sales"},
+                             {TableField::Type, rows == "db3" ? 3 : 1},
+                             {TableField::SourceDb, "Sales"}});
+        else
+            set(dm.cdMTSApp, {{TableField::Id, 91},
+                              {TableField::PackageId, 1},
+                              {TableField::Name, "Shop"},
+                              {TableField::Authentication, 4}});
+        if (rows == "component")
+            set(dm.cdMTSComponent, {{TableField::Id, 92},
+                                    {TableField::ApplicationId, 91},
+                                    {TableField::ProgId, "No.Such"}});
         dm.SetupData().SetBuildSetupFile("old");
-        const QString out =
-            m_dir.filePath(QStringLiteral("unsupported/%1/Setup.exe").arg(QTest::currentDataTag()));
-        const TBuildResult r = build(dm, out);
+        TBuildParams params;
+        params.outputPath = m_dir.filePath(QStringLiteral("groups/%1/Setup.exe").arg(rows));
+        params.compileComponent = fakeComponent();
+        int opened = 0;
+        params.openSqlServer = [&opened]() -> std::unique_ptr<TSqlServer> {
+            ++opened;
+            throw EVexorError(QStringLiteral("[08001] server refused"));
+        };
+        TBuildJob job(dm.SetupData(), params);
+        job.setWinePrefix(m_dir.filePath("empty-prefix"));
+        const TBuildResult r = job.run();
+        QCOMPARE(r.errorMessage, error);
+        QCOMPARE(r.success, error.isEmpty());
+        QCOMPARE(opened, rows == "db3" ? 1 : 0);
+        QCOMPARE(r.setupFile, r.success ? params.outputPath : QStringLiteral("old"));
+        if (r.success)
+            QVERIFY(readOutput(params.outputPath)
+                        .container.contains(rows == "db1" ? "OBJECT_TYPE=MSDB\r\n"
+                                                          : "OBJECT_TYPE=MTS_APP\r\n"));
+    }
+
+    // The real client side: the settings' connection through unixODBC and FreeTDS to a port
+    // where nothing listens. The driver's message stands inside the build-failed message, and
+    // the password given for the session appears nowhere.
+    void exportedDatabaseThroughOdbcOnAClosedPort() {
+        TdmMain dm;
+        sampleProject(dm);
+        set(dm.cdSQLDB, {{TableField::Id, 90},
+                         {TableField::PackageId, 1},
+                         {TableField::Name, "Sales"},
+                         {TableField::Type, 3},
+                         {TableField::SourceDb, "Sales"}});
+        TSqlServerSettings sql;
+        sql.connection.server = "127.0.0.1";
+        sql.connection.port = closedPort();
+        QVERIFY(sql.connection.port > 0);
+        sql.connection.user = "builder";
+        dm.SetupData().Settings().setConfigFolder(m_dir.filePath("odbc-config"));
+        TSqlServerSettings::setCurrent(dm.SetupData().Settings(), sql);
+        SqlSessionPassword::set(sql.connection, "pa;ss'word");
+        const TBuildResult r =
+            build(dm, m_dir.filePath(QStringLiteral("odbc/Setup.exe")), {}, fakeComponent());
+        SqlSessionPassword::clear();
         QVERIFY(!r.success);
-        QStringList lines;
-        for (const QString& group : groups)
-            lines << QString::fromUtf8("此版本尚不能打包“%1”，请先从项目中删除这些内容").arg(group);
-        QCOMPARE(r.errorMessage, kFailed + lines.join("\r\n"));
-        QCOMPARE(r.setupFile, QStringLiteral("old"));
-        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY2(r.errorMessage.startsWith(kFailed + "["), qPrintable(r.errorMessage));
+        QVERIFY2(r.errorMessage.contains("[FreeTDS]"), qPrintable(r.errorMessage));
+        QVERIFY(!r.errorMessage.contains("pa;ss"));
+        QVERIFY(!sql.connection.connectionString(false).contains("PWD"));
     }
 
     // Runtimes are built now: MDAC with its defaults needs nothing of the machine; a BDE

@@ -6,15 +6,20 @@
 #include "shell/fmoptions.h"
 #include "shell/guimodule.h"
 #include "shell/messages.h"
+#include "shell/sqlserveroptions.h"
 
+#include "editors/dialogrunner.h"
+#include "editors/editors.h"
 #include "gui/uiclient.h"
 #include "project/setupdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -115,6 +120,42 @@ private slots:
                  QStringLiteral("Language:"));
         // Nothing is written before SaveSettings.
         QVERIFY(!QFile::exists(data().Settings().configFileName()));
+    }
+
+    // The SQL Server connection: written to Config.ini with the other settings (no password),
+    // shown again by the next dialog; a connection test against a port where nothing listens
+    // reports the driver's message.
+    void sqlServerSettings() {
+        TfmOptions dialog(data());
+        QVERIFY(dialog.SqlServerOptions());
+        dialog.findChild<QLineEdit*>(QStringLiteral("edSqlServer"))->setText(" 127.0.0.1 ");
+        dialog.findChild<QSpinBox*>(QStringLiteral("edSqlPort"))->setValue(1);
+        dialog.findChild<QLineEdit*>(QStringLiteral("edSqlUser"))->setText("builder");
+        dialog.findChild<QLineEdit*>(QStringLiteral("edSqlServerBackupFolder"))
+            ->setText("D:\\backup");
+        Editors::SetDialogResponder([](QDialog& d) {
+            if (auto* ask = qobject_cast<QInputDialog*>(&d))
+                ask->setTextValue("secret");
+            return true;
+        });
+        const QString answer = dialog.SqlServerOptions()->TestConnection();
+        Editors::SetDialogResponder({});
+        QVERIFY2(answer.contains("[FreeTDS]"), qPrintable(answer));
+        QCOMPARE(m_errors, QStringList{answer}); // shown in a box
+        dialog.btnOK()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!QFile::exists(data().Settings().configFileName()));
+        data().SaveSettings();
+        QFile file(data().Settings().configFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* line : {"[SQLServer]", "Server=127.0.0.1", "Port=1", "User=builder",
+                                 "ServerBackupFolder=D:\\backup", "Login=0"})
+            QVERIFY2(text.contains(line), line);
+        QVERIFY(!text.contains("secret"));
+        TfmOptions again(data());
+        QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("edSqlServer"))->text(),
+                 QStringLiteral("127.0.0.1"));
     }
 
     void cancelChangesNothing() {

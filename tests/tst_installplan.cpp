@@ -317,30 +317,52 @@ private slots:
 
     void namesRecordsItCannotInstall_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("fields");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("folder") << int(TRecordKind::Folder) << QByteArray("1") << "";
-        QTest::newRow("file") << int(TRecordKind::File) << QByteArray("2") << "";
-        QTest::newRow("shortcut") << int(TRecordKind::Shortcut) << QByteArray("3") << "";
-        QTest::newRow("registry") << int(TRecordKind::Registry) << QByteArray("4") << "";
-        QTest::newRow("command") << int(TRecordKind::Command) << QByteArray("5") << "";
+        QTest::newRow("folder") << int(TRecordKind::Folder) << QByteArray("ID=1") << "";
+        QTest::newRow("file") << int(TRecordKind::File) << QByteArray("ID=2") << "";
+        QTest::newRow("shortcut") << int(TRecordKind::Shortcut) << QByteArray("ID=3") << "";
+        QTest::newRow("registry") << int(TRecordKind::Registry) << QByteArray("ID=4") << "";
+        QTest::newRow("command") << int(TRecordKind::Command) << QByteArray("ID=5") << "";
         QTest::newRow("script") << int(TRecordKind::Script) << QByteArray() << "";
-        QTest::newRow("bde alias") << int(TRecordKind::BdeAlias) << QByteArray("6") << "";
-        QTest::newRow("mdac") << int(TRecordKind::Mdac) << QByteArray("7") << "";
-        QTest::newRow("database") << int(TRecordKind::Database) << QByteArray("8")
-                                  << "SQL Server database (MSDB, ID 8)";
+        QTest::newRow("bde alias") << int(TRecordKind::BdeAlias) << QByteArray("ID=6") << "";
+        QTest::newRow("mdac") << int(TRecordKind::Mdac) << QByteArray("ID=7") << "";
+        QTest::newRow("database as built")
+            << int(TRecordKind::Database) << QByteArray("package_id=1|id=8|name=Sales")
+            << "SQL Server database \"Sales\" (MSDB, id 8)";
+        QTest::newRow("database without a name") << int(TRecordKind::Database) << QByteArray("ID=8")
+                                                 << "SQL Server database (MSDB, id 8)";
         QTest::newRow("com+ application")
-            << int(TRecordKind::MtsApp) << QByteArray("9") << "COM+ application (MTS_APP, ID 9)";
+            << int(TRecordKind::MtsApp) << QByteArray("package_id=1|id=9|name=Shop")
+            << "COM+ application \"Shop\" (MTS_APP, id 9)";
         QTest::newRow("com+ component")
-            << int(TRecordKind::MtsComponent) << QByteArray() << "COM+ application (MTS_COMPONENT)";
+            << int(TRecordKind::MtsComponent) << QByteArray("APPLICATION=Shop|ProgID=Shop.Order")
+            << "COM+ component \"Shop.Order\" of \"Shop\" (MTS_COMPONENT)";
+        QTest::newRow("com+ component, nothing known")
+            << int(TRecordKind::MtsComponent) << QByteArray() << "COM+ component (MTS_COMPONENT)";
     }
     void namesRecordsItCannotInstall() {
         QFETCH(int, kind);
-        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, fields);
         QFETCH(QString, expected);
-        const TContainerRecord r =
-            id.isEmpty() ? record(TRecordKind(kind), {}) : record(TRecordKind(kind), {{"ID", id}});
-        QCOMPARE(QString::fromStdString(UnhandledRecordText(r)), expected);
+        QList<QPair<QByteArray, QByteArray>> values;
+        for (const QByteArray& f : fields.split('|'))
+            if (const qsizetype eq = f.indexOf('='); eq > 0)
+                values.append({f.left(eq), f.mid(eq + 1)});
+        QCOMPARE(QString::fromStdString(UnhandledRecordText(record(TRecordKind(kind), values))),
+                 expected);
+    }
+
+    // The reason depends on what the target offers.
+    void reasonsForRecordsItCannotInstall() {
+        QCOMPARE(UnhandledReason(TRecordKind::Database, {}),
+                 std::string("this machine has no ODBC driver for SQL Server"));
+        QCOMPARE(UnhandledReason(TRecordKind::Database, {true, false}),
+                 std::string("this setup program cannot create SQL Server databases yet"));
+        QCOMPARE(UnhandledReason(TRecordKind::MtsComponent, {true, false}),
+                 std::string("this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)"));
+        QCOMPARE(UnhandledReason(TRecordKind::MtsApp, {false, true}),
+                 std::string("this setup program cannot install COM+ applications yet"));
     }
 
     // The whole container is looked through, also past file contents and the records the
@@ -368,7 +390,7 @@ private slots:
              5000},
             {folder + fileRecord(3, "<INSTALL>\\x.txt", "abc") + registry + database + component +
                  end,
-             {"SQL Server database (MSDB, ID 7)", "COM+ application (MTS_COMPONENT, ID 9)"},
+             {"SQL Server database (MSDB, id 7)", "COM+ component (MTS_COMPONENT, id 9)"},
              3},
         };
         int n = 0;

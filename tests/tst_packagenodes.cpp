@@ -97,9 +97,8 @@ private slots:
                  int(CommonImages::Optionals));
         QVERIFY(TSetupObject::objectOf(f.optionalsNode())->Is<TsoOptionals>());
 
-        // The default package, expanded, with its headings (all its flags are set; the headings
-        // of SQL Server databases and COM+ have no node classes yet and are hidden)
-        // and, under the files heading, the three folders.
+        // The default package, expanded, with its eight headings (all its flags are set) and,
+        // under the files heading, the three folders.
         QCOMPARE(project->childCount(), 1);
         QTreeWidgetItem* package = project->child(0);
         QCOMPARE(package->text(0), QString("默认包"));
@@ -107,8 +106,8 @@ private slots:
         QCOMPARE(package->data(0, SoRole::ImageIndex).toInt(), int(CommonImages::Folder));
         QCOMPARE(package->data(0, SoRole::SelectedIndex).toInt(),
                  int(CommonImages::FolderSelected));
-        QCOMPARE(f.childTexts(package),
-                 (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC", "运行库"}));
+        QCOMPARE(f.childTexts(package), (QStringList{"文件", "注册表", "操作", "文件类型", "ODBC",
+                                                     "运行库", "MSSQL数据库", "COM+组件"}));
         QList<int> kinds, images, options;
         for (int i = 0; i < package->childCount(); ++i) {
             auto* heading = dynamic_cast<TSoGroup*>(TSetupObject::objectOf(package->child(i)));
@@ -118,9 +117,9 @@ private slots:
             images << package->child(i)->data(0, SoRole::ImageIndex).toInt();
             options << heading->Options();
         }
-        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9}));
-        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4}));
+        QCOMPARE(kinds, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(images, (QList<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(options, (QList<int>{4, 0, 4, 4, 4, 4, 0, 4}));
         QCOMPARE(package->child(0)->childCount(), 3);
         QCOMPARE(TSetupObject::objectOf(package->child(0)->child(0))->Class().objectType,
                  int(SoType::Folder));
@@ -215,27 +214,29 @@ private slots:
         QCOMPARE(f.rowsWhere(d.RegistryKeys(), "package_id", 1), 4);
     }
 
-    // SQL Server databases and COM+ applications have no node classes yet: their
-    // headings are not shown (they would only have empty menus) and cannot be added, while the
-    // package's flag and rows stay as they are.
-    void headingsWithoutNodeClassesAreHidden_data() {
+    // SQL Server databases and COM+ applications: a package's flag shows its heading (the
+    // applications as the COM+ heading's children), the add entry is taken while it is shown,
+    // and a package without the heading gets it through the add menu.
+    void databaseAndComPlusHeadings_data() {
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("caption");
         QTest::newRow("SQL Server databases") << 7 << "MSDatabases"
-                                              << "SQLDBs";
+                                              << "SQLDBs" << QString::fromUtf8("MSSQL数据库");
         QTest::newRow("COM+ applications") << 8 << "MTS"
-                                           << "MTSApplications";
+                                           << "MTSApplications" << QString::fromUtf8("COM+组件");
     }
-    void headingsWithoutNodeClassesAreHidden() {
+    void databaseAndComPlusHeadings() {
         QFETCH(int, tag);
         QFETCH(QString, flag);
         QFETCH(QString, table);
+        QFETCH(QString, caption);
         Fixture f;
         TSetupData& d = f.data();
         const int id = f.newPackage("P", nullptr)->Id();
         TMemTable* rows = table == "SQLDBs" ? d.SQLDBs() : d.MTSApplications();
-        const int row = f.append(rows, {{TableField::PackageId, id}});
+        f.append(rows, {{TableField::PackageId, id}, {TableField::Name, "Shop"}});
         QVERIFY(d.Packages()->locate(TableField::Id, id));
         d.Packages()->edit();
         d.Packages()->setValue(flag, true);
@@ -244,20 +245,21 @@ private slots:
         TsoPackage* p = f.package(id);
         QVERIFY(p);
 
-        QVERIFY(!TsoPackage::HeadingClass(tag));
-        QCOMPARE(f.childTexts(p->Node()), QStringList{});
-        f.view->SelectNode(p->Node());
-        QCOMPARE(f.listTexts(), QStringList{"上一层|"});
+        QVERIFY(TsoPackage::HeadingClass(tag));
+        QCOMPARE(f.childTexts(p->Node()), QStringList{caption});
+        QCOMPARE(p->Node()->child(0)->childCount(), tag == 8 ? 1 : 0);
         QMenu menu;
         p->BuildMenu(&menu);
         QAction* entry = menu.findChild<QAction*>("miAdd" + flag);
         QVERIFY(entry);
         QVERIFY(!entry->isEnabled());
         QVERIFY(!p->AddHeading(tag));
-        QCOMPARE(p->Node()->childCount(), 0);
-        QVERIFY(d.Packages()->locate(TableField::Id, id));
+
+        TsoPackage* other = f.newPackage("Q", nullptr);
+        QVERIFY(other->AddHeading(tag));
+        QCOMPARE(f.childTexts(other->Node()), QStringList{caption});
+        QVERIFY(d.Packages()->locate(TableField::Id, other->Id()));
         QVERIFY(d.Packages()->asBoolean(flag));
-        QVERIFY(rows->lookupValue(TableField::Id, row, TableField::Id).isValid());
     }
 
     void optionsOfTheNodes() {

@@ -370,8 +370,8 @@ private slots:
         QVERIFY(!registry.KeyExists(TRegistryRoot::LocalMachine, kUninstallKey + kValuesId));
     }
 
-    // A setup holding records this runtime cannot install yet (written here, as the build refuses
-    // such projects) stops before it changes anything: no folder, no file, no key.
+    // A setup holding records this machine cannot take (Wine has no SQL Server driver and no
+    // COM+ catalog) stops before it changes anything: no folder, no file, no key.
     void refusesRecordsItCannotInstallBeforeChangingAnything() {
         using namespace ReaderTest;
         const QByteArray image = contentOf(kRuntime);
@@ -394,7 +394,9 @@ private slots:
         QCOMPARE(runWine({setup, "/S", "/LOG=C:\\refused.log", "/D=" + folder}), 1);
         waitForWineServer();
         const QString log = QString::fromUtf8(contentOf(driveC("C:\\refused.log")));
-        QVERIFY2(log.contains("SQL Server database (MSDB, ID 7), COM+ application (MTS_APP, ID 8)"),
+        QVERIFY2(log.contains("nothing was changed: SQL Server database (MSDB, id 7): this "
+                              "machine has no ODBC driver for SQL Server; COM+ application "
+                              "(MTS_APP, id 8): this machine has no COM+ catalog"),
                  qPrintable(log));
         QVERIFY2(!log.contains("created") && !log.contains("installed") && !log.contains("written"),
                  qPrintable(log));

@@ -5,16 +5,19 @@
 #include "commandrecords.h"
 #include "containerformat.h"
 #include "containerwriter.h"
+#include "databaserecords.h"
 #include "filetyperecords.h"
+#include "mtsrecords.h"
 #include "project/global.h"
+#include "project/settings.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 #include "project/volumesizetext.h"
 #include "recordwriter.h"
 #include "registryrecords.h"
 #include "runtimerecords.h"
 #include "setupicons.h"
 #include "splitfilestream.h"
-#include "unsupportedgroups.h"
 #include "volumefiles.h"
 
 #include <QDir>
@@ -104,9 +107,7 @@ TBuildResult TBuildJob::run() {
     };
 
     try {
-        // Before anything is written: groups whose records cannot be written yet.
-        RefuseUnsupportedGroups(m_data, lookup);
-        // and signing options that cannot work.
+        // Before anything is written: signing options that cannot work.
         if (m_params.signing.isSet()) {
             const TSetupSigner signer(m_params.signing, lookup);
             if (const QString problem = signer.check(); !problem.isEmpty())
@@ -216,9 +217,7 @@ TBuildResult TBuildJob::run() {
         records.WriteSummary();
         records.WriteAuxText();
 
-        // The object groups in container order. Databases and COM+ applications (after the
-        // file types) join this list as their writers arrive; until then a project with such
-        // rows was refused above.
+        // The object groups in container order.
         TCommandRecords commands(m_data, records, *container, report);
         commands.WriteCommandsBeforeInstall();
         records.WriteFolders();
@@ -229,6 +228,18 @@ TBuildResult TBuildJob::run() {
                         {m_winePrefix, m_data.Settings().programFolder()})
             .WriteRuntimes();
         TFileTypeRecords(m_data, *container, records.Paths(), report).WriteFileTypes();
+        const TSqlServerSettings sql = TSqlServerSettings::load(m_data.Settings());
+        TSqlServerFactory openServer = m_params.openSqlServer;
+        if (!openServer)
+            openServer = [connection = sql.connection]() mutable {
+                if (connection.login == TSqlConnection::SqlLogin)
+                    connection.password = SqlSessionPassword::get(connection);
+                return OpenOdbcSqlServer(connection);
+            };
+        TDatabaseRecords(m_data, *container, records, report,
+                         {openServer, sql.serverBackupFolder, sql.localBackupFolder})
+            .WriteDatabases();
+        TMtsRecords(m_data, *container, records, report, m_winePrefix).WriteApplications();
         commands.WriteOtherCommands();
 
         container->writeText(QString::fromLatin1(ContainerFormat::EndRecord));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "setupsigner.h"
+#include "platform/sqlserver.h"
 
 #include <QObject>
 #include <QString>
@@ -31,6 +32,9 @@ struct TBuildParams {
     // volume 0 is made to end on the signature's alignment, and a setup that cannot be signed
     // fails the build and is removed.
     TSigningOptions signing;
+    // Opens the SQL Server that exports databases (type 3), at the first such database. Empty:
+    // the connection of the settings, with the password given earlier in this session.
+    TSqlServerFactory openSqlServer;
 };
 
 struct TBuildResult {

@@ -69,6 +69,38 @@ inline constexpr char Version[] = "VERSION";
 inline constexpr char IncludeFile[] = "INCLUDEFILE";
 } // namespace RecordKey
 
+// The keys of the MSDB, MTS_APP and MTS_COMPONENT records, spelled as those records spell them
+// (their case differs from the other records' keys and between the three).
+namespace DatabaseKey {
+inline constexpr char PackageId[] = "package_id";
+inline constexpr char Id[] = "id";
+inline constexpr char Name[] = "name";
+inline constexpr char Type[] = "type";
+inline constexpr char Source[] = "source";
+inline constexpr char DataName[] = "DataName";
+inline constexpr char LogName[] = "LogName";
+inline constexpr char SelectDBPath[] = "SelectDBPath";
+inline constexpr char DataFile[] = "DataFile";
+inline constexpr char LogFile[] = "LogFile";
+inline constexpr char Script[] = "script"; // = RecordKey::DatabaseScript
+} // namespace DatabaseKey
+
+namespace MtsKey {
+inline constexpr char PackageId[] = "package_id";
+inline constexpr char Id[] = "id";
+inline constexpr char Name[] = "name";
+inline constexpr char Description[] = "description";
+inline constexpr char Authentication[] = "authentication";
+inline constexpr char ShutdownAfter[] = "shutdownafter";
+inline constexpr char RunForever[] = "runforever";
+inline constexpr char AppSecurityEnabled[] = "SecurityEnabled";
+inline constexpr char Activation[] = "Activation";
+inline constexpr char Application[] = "APPLICATION";
+inline constexpr char ProgId[] = "ProgID";
+inline constexpr char Transaction[] = "transaction";
+inline constexpr char ComponentSecurityEnabled[] = "securityenabled";
+} // namespace MtsKey
+
 // The type of a value in a REGISTRY record's VALUES: "<name>=<prefix>:<data>#13#10", the prefixes
 // in the order of the editor's value type numbers (0 boolean ... 7 expandable string).
 namespace RegistryValueType {

@@ -13,6 +13,7 @@
 #include "platform/terminal.h"
 #include "project/dmmain.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -181,6 +182,12 @@ int TCommandLineBuild::run() {
     params.compressionThreads = options.threads.value_or(data.CompressionThreads());
     // The command line's signing options, else the project's (the build options dialog).
     params.signing = options.signing.isSet() ? options.signing : ProjectSigning::options(data);
+    // The SQL Server password of a SQL login comes from the environment (never a file or an
+    // argument, which others could read).
+    if (const QByteArray password = qgetenv("VEXOR_SQL_PASSWORD"); !password.isNull()) {
+        const TSqlServerSettings sql = TSqlServerSettings::load(data.Settings());
+        SqlSessionPassword::set(sql.connection, QString::fromLocal8Bit(password));
+    }
     TBuildJob job(data, params);
     QObject::connect(&job, &TBuildJob::progress, [&](const QString& status, int position) {
         // Ctrl+C: the job stops at its next report.

@@ -3,6 +3,11 @@
 #include "editors.h"
 #include "fmbdeproperty.h"
 #include "fmmdacproperty.h"
+#include "fmmsdb.h"
+#include "fmmtsapp.h"
+#include "fmmtsappimport.h"
+#include "fmmtscomponent.h"
+#include "sqlserverprompt.h"
 
 bool EditorDialogs::editPackage(QWidget* parent, TSetupData& data, const QString& caption) {
     return Editors::EditPackage(parent, data, caption);
@@ -57,4 +62,22 @@ bool EditorDialogs::editBdeRuntime(QWidget* parent, TSetupData& data, QString& p
 
 bool EditorDialogs::editMdacRuntime(QWidget* parent, TSetupData& data, QString& params) {
     return TfmMDACProperty::EditRuntime(parent, data, params);
+}
+
+bool EditorDialogs::editDatabase(QWidget* parent, TSetupData& data, TDatabaseValues& values) {
+    return TfmMSDB::Edit(parent, data, SqlServerPrompt::factory(parent, data), values);
+}
+
+bool EditorDialogs::editMtsApplication(QWidget* parent, TSetupData& data, TMtsAppValues& values) {
+    return TfmMTSApp::Edit(parent, data, values);
+}
+
+bool EditorDialogs::editMtsComponent(QWidget* parent, TSetupData& data,
+                                     TMtsComponentValues& values) {
+    return TfmMTSComponent::Edit(parent, data, values);
+}
+
+bool EditorDialogs::chooseMtsApplication(QWidget* parent, TSetupData& data,
+                                         const QStringList& names, QString& chosen) {
+    return TfmMTSAppImport::Choose(parent, data, names, chosen);
 }

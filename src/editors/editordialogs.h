@@ -22,4 +22,9 @@ public:
     bool editBdeRuntime(QWidget* parent, TSetupData& data, QString& params,
                         QString& subParams) override;
     bool editMdacRuntime(QWidget* parent, TSetupData& data, QString& params) override;
+    bool editDatabase(QWidget* parent, TSetupData& data, TDatabaseValues& values) override;
+    bool editMtsApplication(QWidget* parent, TSetupData& data, TMtsAppValues& values) override;
+    bool editMtsComponent(QWidget* parent, TSetupData& data, TMtsComponentValues& values) override;
+    bool chooseMtsApplication(QWidget* parent, TSetupData& data, const QStringList& names,
+                              QString& chosen) override;
 };

@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "projectfile.h"
 #include "projectfileformat.h"
+#include "sqlserversettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,6 +131,7 @@ void TSettings::save() const {
     config.writeBool(Options, QStringLiteral("OpenOutPutFolder"), m_openOutPutFolder);
     config.writeBool(Options, QStringLiteral("BuildToOutputFolder"), m_buildToOutputFolder);
     config.writeInteger(Options, QStringLiteral("CompressionThreads"), m_compressionThreads);
+    TSqlServerSettings::writeCurrent(*this, config);
     config.save();
 }
 

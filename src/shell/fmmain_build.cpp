@@ -16,6 +16,7 @@
 #include "build/projectsigning.h"
 #include "build/setupcomponentlist.h"
 #include "editors/dialogrunner.h"
+#include "editors/sqlserverprompt.h"
 #include "project/memtable.h"
 #include "project/optionallist.h"
 #include "project/setupdata.h"
@@ -167,6 +168,7 @@ void TfmMain::BuildInto(const QString& target) {
     params.compressionThreads = m_data.CompressionThreads();
     params.compileComponent = ComponentCompiler(programFolder());
     params.signing = ProjectSigning::options(m_data);
+    params.openSqlServer = SqlServerPrompt::factory(this, m_data);
     // Relative source paths are relative to the project file.
     if (!m_currentFile.isEmpty())
         params.projectFolder = QFileInfo(m_currentFile).absolutePath();

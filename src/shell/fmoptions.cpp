@@ -2,8 +2,10 @@
 
 #include "filedialogs.h"
 #include "messages.h"
+#include "sqlserveroptions.h"
 
 #include "project/dictionary.h"
+#include "project/settings.h"
 #include "project/setupdata.h"
 
 #include <QCheckBox>
@@ -67,6 +69,8 @@ TfmOptions::TfmOptions(TSetupData& data, QWidget* parent) : TfmCommonForm(parent
     grid->addWidget(m_cbBuildToOutputFolder, 4, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 280);
 
+    m_sqlServer = new TSqlServerOptions(data, this);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnOK);
@@ -74,6 +78,7 @@ TfmOptions::TfmOptions(TSetupData& data, QWidget* parent) : TfmCommonForm(parent
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(m_sqlServer);
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -109,6 +114,7 @@ void TfmOptions::LoadValues() {
     m_edOutputRootFolder->setText(m_data.OutputRootFolder());
     m_cbOpenOutPutFolder->setChecked(m_data.OpenOutPutFolder());
     m_cbBuildToOutputFolder->setChecked(m_data.BuildToOutputFolder());
+    m_sqlServer->SetValues(TSqlServerSettings::load(m_data.Settings()));
 }
 
 void TfmOptions::ApplyValues() {
@@ -120,6 +126,7 @@ void TfmOptions::ApplyValues() {
     m_data.SetOutputRootFolder(m_edOutputRootFolder->text().trimmed());
     m_data.SetOpenOutPutFolder(m_cbOpenOutPutFolder->isChecked());
     m_data.SetBuildToOutputFolder(m_cbBuildToOutputFolder->isChecked());
+    TSqlServerSettings::setCurrent(m_data.Settings(), m_sqlServer->Values());
 }
 
 bool TfmOptions::tryAccept() {

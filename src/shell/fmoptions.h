@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TSetupData;
+class TSqlServerOptions;
 
 // The options dialog (caption "设置"): the language and the four settings of the document.
 // OK loads the chosen language file (all open windows change language) and stores the folders
@@ -38,6 +39,7 @@ public:
     QToolButton* btnOutputRootFolder() const { return m_btnOutputRootFolder; }
     QPushButton* btnOK() const { return m_btnOK; }
     QPushButton* btnCancel() const { return m_btnCancel; }
+    TSqlServerOptions* SqlServerOptions() const { return m_sqlServer; }
 
     // What OK does: applies the values and closes with the OK result; on an error shows it and
     // returns false, the dialog staying open.
@@ -61,4 +63,5 @@ private:
     QToolButton* m_btnOutputRootFolder;
     QPushButton* m_btnOK;
     QPushButton* m_btnCancel;
+    TSqlServerOptions* m_sqlServer = nullptr;
 };

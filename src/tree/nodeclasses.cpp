@@ -32,6 +32,10 @@ const TSoClass* TSoClass::ofObjectType(int objectType) {
         return &TsoFileType::StaticClass();
     case SoType::RunTime:
         return &TsoRunTime::StaticClass();
+    case SoType::MSDatabase:
+        return &TsoMSDatabase::StaticClass();
+    case SoType::MTSApp:
+        return &TsoMTSApp::StaticClass();
     default:
         return nullptr;
     }
@@ -51,11 +55,10 @@ const TSoClass* TsoPackage::HeadingClass(int tag) {
         return &TsoODBC::StaticClass();
     case hRunTimes:
         return &TsoRunTimes::StaticClass();
-    // SQL Server databases and COM+ applications have no node classes yet: their headings
-    // (TsoMSDatabases, TsoMTS) would offer nothing but an empty menu, so they are not shown and
-    // cannot be added. The package flags and rows are kept as they are.
     case hMSDatabases:
+        return &TsoMSDatabases::StaticClass();
     case hMTS:
+        return &TsoMTS::StaticClass();
     default:
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/databaserules.h"
+#include "project/mtsrules.h"
 #include "project/odbcdatasources.h"
 #include "project/registryrules.h"
 
@@ -156,6 +158,24 @@ public:
         return false;
     }
     virtual bool editMdacRuntime(QWidget*, TSetupData&, QString& /*params*/) { return false; }
+
+    // SQL Server database dialog (caption "MSSQL数据库") over the values; OK refuses a blank
+    // name (BlankDatabaseName). Values come back trimmed (the script too).
+    virtual bool editDatabase(QWidget*, TSetupData&, TDatabaseValues& /*values*/) { return false; }
+    // COM+ application dialog (caption "COM+应用程序"); OK refuses a blank name.
+    virtual bool editMtsApplication(QWidget*, TSetupData&, TMtsAppValues& /*values*/) {
+        return false;
+    }
+    // COM+ component dialog (caption "COM+组件"); OK refuses a blank ProgID.
+    virtual bool editMtsComponent(QWidget*, TSetupData&, TMtsComponentValues& /*values*/) {
+        return false;
+    }
+    // Choice of one of `names` (the COM+ applications of this machine's catalog); OK needs one
+    // chosen. On true `chosen` is its name.
+    virtual bool chooseMtsApplication(QWidget*, TSetupData&, const QStringList& /*names*/,
+                                      QString& /*chosen*/) {
+        return false;
+    }
 
     // File type dialog (caption "文件类型"). Values come back trimmed; OK refuses an empty
     // extension (InputFileExt) and a type without an icon file (SelectIcon).

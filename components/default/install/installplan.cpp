@@ -405,22 +405,50 @@ TInstallPlanner::UninstallEntry(std::uint64_t installedBytes) const {
 }
 
 std::string UnhandledRecordText(const TContainerRecord& record) {
-    const char* what = nullptr;
+    // These records spell their keys in lower case; older hand-made ones used "ID".
+    const auto field = [&](std::string_view lower, std::string_view upper) -> std::string {
+        if (const std::string* v = record.Find(lower); v && !v->empty())
+            return *v;
+        if (const std::string* v = record.Find(upper); v && !v->empty())
+            return *v;
+        return {};
+    };
+    std::string what;
     switch (record.kind) {
     case TRecordKind::Database:
         what = "SQL Server database";
         break;
     case TRecordKind::MtsApp:
-    case TRecordKind::MtsComponent:
         what = "COM+ application";
+        break;
+    case TRecordKind::MtsComponent:
+        what = "COM+ component";
         break;
     default:
         return {};
     }
-    std::string text = std::string(what) + " (" + RecordKindName(record.kind);
-    if (const std::string* id = record.Find(RecordKey::Id); id && !id->empty())
-        text += ", ID " + *id;
+    if (record.kind == TRecordKind::MtsComponent) {
+        const std::string progId = field(MtsKey::ProgId, "PROGID");
+        const std::string app = field(MtsKey::Application, "application");
+        if (!progId.empty())
+            what += " \"" + progId + "\"";
+        if (!app.empty())
+            what += " of \"" + app + "\"";
+    } else if (const std::string name = field(DatabaseKey::Name, RecordKey::Name); !name.empty()) {
+        what += " \"" + name + "\"";
+    }
+    std::string text = what + " (" + RecordKindName(record.kind);
+    if (const std::string id = field(DatabaseKey::Id, RecordKey::Id); !id.empty())
+        text += ", id " + id;
     return text + ")";
+}
+
+std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target) {
+    if (kind == TRecordKind::Database)
+        return target.sqlServerDriver ? "this setup program cannot create SQL Server databases yet"
+                                      : "this machine has no ODBC driver for SQL Server";
+    return target.comPlusCatalog ? "this setup program cannot install COM+ applications yet"
+                                 : "this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)";
 }
 
 TContainerScan ScanContainer(TContainerReader& reader) {
@@ -428,8 +456,10 @@ TContainerScan ScanContainer(TContainerReader& reader) {
     TContainerRecord record;
     while (reader.Next(record)) {
         std::string text = UnhandledRecordText(record);
-        if (!text.empty())
+        if (!text.empty()) {
             scan.unhandled.push_back(std::move(text));
+            scan.unhandledKinds.push_back(record.kind);
+        }
         if (record.kind == TRecordKind::File)
             scan.contentBytes[RecordNumber(record.Value(RecordKey::PackageId))] +=
                 record.contentSize;

@@ -145,15 +145,25 @@ private:
     std::map<std::u16string, std::u16string> m_folders;
 };
 
-// Records this runtime cannot install yet: SQL Server databases (MSDB
-// and the SCRIPT after it) and COM+ applications (MTS_APP, MTS_COMPONENT). The description names
-// what the record is, its OBJECT_TYPE and its ID ("SQL Server database (MSDB, ID 7)"); empty for
-// a record the runtime installs (or skips, like the SCRIPT of a database).
+// Records this runtime cannot install on every machine: SQL Server databases (MSDB and the
+// SCRIPT after it) and COM+ applications (MTS_APP, MTS_COMPONENT). The description names what the
+// record is, its name, its OBJECT_TYPE and its id ("SQL Server database "Sales" (MSDB, id 7)",
+// "COM+ component "Shop.Order" of "Shop" (MTS_COMPONENT)"); empty for a record the runtime
+// installs (or skips, like the SCRIPT of a database).
 std::string UnhandledRecordText(const TContainerRecord& record);
+
+// What the target machine offers for those records.
+struct TTargetAbilities {
+    bool sqlServerDriver = false; // an ODBC driver for SQL Server is installed
+    bool comPlusCatalog = false;  // the COM+ admin catalog (COMAdmin.COMAdminCatalog) is registered
+};
+// Why a record of `kind` (one that UnhandledRecordText names) is not installed on that target.
+std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target);
 
 // What the install learns from reading the whole container before it changes anything.
 struct TContainerScan {
     std::vector<std::string> unhandled; // UnhandledRecordText of each such record, stream order
+    std::vector<TRecordKind> unhandledKinds;   // their kinds, in the same order
     std::map<int, std::uint64_t> contentBytes; // file content per package id
 };
 // Reads the container to its end (file contents skipped); a damaged container throws the

@@ -598,19 +598,47 @@ void TInstaller::commit() {
         }
 }
 
-// Reads the whole setup once before anything is changed: refuses one with records this runtime
-// cannot install, and learns the content sizes for the progress.
+// What this machine offers for databases and COM+ applications: an ODBC driver for SQL Server
+// (a value of "ODBC Drivers" naming SQL Server) and the COM+ admin catalog's class.
+TTargetAbilities targetAbilities() {
+    TTargetAbilities target;
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers", 0,
+                      KEY_READ, &h) == ERROR_SUCCESS) {
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (RegEnumValueW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            if (std::wstring_view(name, length).find(L"SQL Server") != std::wstring_view::npos)
+                target.sqlServerDriver = true;
+        }
+        RegCloseKey(h);
+    }
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"COMAdmin.COMAdminCatalog\\CLSID", 0, KEY_READ, &h) ==
+        ERROR_SUCCESS) {
+        target.comPlusCatalog = true;
+        RegCloseKey(h);
+    }
+    return target;
+}
+
+// Reads the whole setup once before anything is changed: refuses one with records this machine
+// cannot take (naming each with the reason), and learns the content sizes for the progress.
 TContainerScan scanSetup(const std::wstring& setup, TVolumeLocator locate) {
     TVolumeReader volumes(ToUtf8(setup), std::move(locate));
     TContainerReader reader(volumes);
     TContainerScan scan = ScanContainer(reader);
     if (scan.unhandled.empty())
         return scan;
+    const TTargetAbilities target = targetAbilities();
     std::wstring list;
-    for (const std::string& text : scan.unhandled)
-        list += (list.empty() ? L"" : L", ") + FromUtf8(text);
-    throw EInstallFailure{L"this setup holds records this setup program cannot install yet; "
-                          L"nothing was changed: " +
+    for (std::size_t i = 0; i < scan.unhandled.size(); ++i)
+        list += (list.empty() ? L"" : L"; ") + FromUtf8(scan.unhandled[i]) + L": " +
+                FromUtf8(UnhandledReason(scan.unhandledKinds[i], target));
+    throw EInstallFailure{L"this setup holds records this machine cannot take; nothing was "
+                          L"changed: " +
                           list};
 }
 
