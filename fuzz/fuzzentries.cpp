@@ -26,6 +26,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstring>
 #include <zlib.h>
 
 namespace FuzzEntries {
@@ -36,12 +37,25 @@ namespace {
     throw Violation(what.toStdString());
 }
 
-// One folder per process for the readers that take a file name.
+// One folder per process for the readers that take a file name (an absolute path, never empty).
 const QString& workFolder() {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vexor-fuzz-XXXXXX"));
-    if (!dir.isValid())
+    static const QString path = dir.isValid() ? dir.path() : QString();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) ||
+        !QDir(path).dirName().startsWith(QLatin1String("vexor-fuzz-")))
         violated(QStringLiteral("no temporary folder"));
-    return dir.path();
+    return path;
+}
+
+// A sub-folder of the work folder, emptied.
+QString freshFolder(const QString& name) {
+    const QString path = workFolder() + QLatin1Char('/') + name;
+    QDir folder(path);
+    if (folder.exists() && !folder.removeRecursively())
+        violated(QStringLiteral("cannot empty ") + path);
+    if (!QDir().mkpath(path))
+        violated(QStringLiteral("cannot make ") + path);
+    return path;
 }
 
 QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -82,15 +96,32 @@ QByteArray saveProject(TSetupData& data) {
 }
 
 // A stream whose length is not known beforehand, as a pipe is.
-class SequentialBuffer : public QBuffer {
+class StreamDevice : public QIODevice {
 public:
-    using QBuffer::QBuffer;
+    explicit StreamDevice(const QByteArray& bytes) : m_bytes(bytes) {}
     bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return m_bytes.size() - m_at + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = qMin(maxSize, qint64(m_bytes.size() - m_at));
+        if (n > 0)
+            memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_at = 0;
 };
 
 void loadProject(TSetupData& data, const QByteArray& image, bool sequential = false) {
     QByteArray copy = image;
-    SequentialBuffer stream(&copy);
+    StreamDevice stream(copy);
     QBuffer file(&copy);
     QIODevice& in = sequential ? static_cast<QIODevice&>(stream) : file;
     in.open(QIODevice::ReadOnly);
@@ -231,10 +262,14 @@ void iniFile(const QByteArray& input) {
     try {
         const TIniFile again(path);
         for (qsizetype i = 0; i < sections.size(); ++i) {
-            for (const auto& [key, value] : keys[i])
+            for (const auto& [key, value] : keys[i]) {
+                if (sections[i].compare(QStringLiteral("Fuzz"), Qt::CaseInsensitive) == 0 &&
+                    key.compare(QStringLiteral("Key"), Qt::CaseInsensitive) == 0)
+                    continue; // the key written above
                 if (again.readString(sections[i], key, QStringLiteral("<missing>")) != value)
                     violated(QStringLiteral("[%1] %2 reads back changed after a save")
                                  .arg(sections[i], key));
+            }
         }
         if (again.readString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QString()) !=
             QStringLiteral("value"))
@@ -315,13 +350,13 @@ void peIcons(const QByteArray& input) {
 void setup(const QByteArray& input) {
     if (input.isEmpty())
         return;
-    QDir(workFolder()).removeRecursively();
-    QDir().mkpath(workFolder() + QStringLiteral("/Disk1"));
-    QDir().mkpath(workFolder() + QStringLiteral("/Disk2"));
-    const QString volume0 = workFolder() + QStringLiteral("/Disk1/Setup.exe");
+    const QString folder = freshFolder(QStringLiteral("setup"));
+    QDir().mkpath(folder + QStringLiteral("/Disk1"));
+    QDir().mkpath(folder + QStringLiteral("/Disk2"));
+    const QString volume0 = folder + QStringLiteral("/Disk1/Setup.exe");
     const QByteArray rest = input.mid(1);
     if ((quint8(input[0]) & 1) == 0) {
-        writeFile(QStringLiteral("Disk1/Setup.exe"), rest);
+        writeFile(QStringLiteral("setup/Disk1/Setup.exe"), rest);
     } else {
         const QByteArray body = rest.mid(1);
         const QByteArray logical = fakeRuntimeImage() + zlibCompress(body);
@@ -331,10 +366,10 @@ void setup(const QByteArray& input) {
             rest.isEmpty()
                 ? logical.size()
                 : qMin(logical.size(), qsizetype(dataStart) + qsizetype(quint8(rest[0])) * 16);
-        writeFile(QStringLiteral("Disk1/Setup.exe"),
+        writeFile(QStringLiteral("setup/Disk1/Setup.exe"),
                   logical.left(cut) + le32(dataStart) + le32(quint32(logical.size())));
         if (cut < logical.size())
-            writeFile(QStringLiteral("Disk2/Setup.T01"), logical.mid(cut));
+            writeFile(QStringLiteral("setup/Disk2/Setup.T01"), logical.mid(cut));
     }
     try {
         CheckSetup(QDir::toNativeSeparators(volume0).toStdString(), true, nullStream(),
