@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "fuzzentries.h"
 #include "project/inifile.h"
+#include "project/memtable.h"
 #include "project/tablesnapshot.h"
 
 #include <QDir>

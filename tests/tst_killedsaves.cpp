@@ -3,6 +3,7 @@
 // is the old or the new one, whole, and loads cleanly; what else a kill leaves in the folder is
 // only a temporary file of the save, which the next save does not trip over.
 
+#include "base/errors.h"
 #include "killedsavechild.h"
 #include "project/settings.h"
 
@@ -112,6 +113,9 @@ private slots:
             QCOMPARE(loaded.cdFile.rowCount(), KilledSave::kFiles);
         }
         // Kills landed after whole saves of both variants, not only before the first one.
+        qInfo("%d kills: variant A %d times, B %d times; %lld temporary files left by kills",
+              kKills, seen[0], seen[1],
+              qlonglong(QDir(dir.path()).entryList(QDir::Files).size() - 1));
         QVERIFY(seen[0] > 0);
         QVERIFY(seen[1] > 0);
 
@@ -166,6 +170,9 @@ private slots:
                          root == QStringLiteral("/root/B"),
                      qPrintable(root));
         }
+        qInfo("%d kills: variant A %d times, B %d times; %lld temporary files left by kills",
+              kKills, seen[0], seen[1],
+              qlonglong(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() - 1));
         QVERIFY(seen[0] > 0);
         QVERIFY(seen[1] > 0);
 
