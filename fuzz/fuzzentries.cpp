@@ -187,9 +187,34 @@ QByteArray zlibCompress(const QByteArray& data) {
     return out;
 }
 
-} // namespace
+// `image` with its last four bytes replaced by the CRC-32 of the bytes before them, as table
+// snapshots and settings blocks end: a mutated input then reaches past the checksum.
+QByteArray withFittingCrc(QByteArray image) {
+    if (image.size() < 4)
+        return image;
+    const qsizetype body = image.size() - 4;
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(image.constData()), uInt(body)));
+    qToLittleEndian(crc, image.data() + body);
+    return image;
+}
 
-void projectFile(const QByteArray& input) {
+// A project file image whose table snapshot sections get fitting checksums.
+QByteArray withFittingSnapshotCrcs(QByteArray image) {
+    qsizetype at = 0;
+    while (at + 4 <= image.size()) {
+        const qint32 length = qFromLittleEndian<qint32>(image.constData() + at);
+        if (length < 0 || length > image.size() - at - 4)
+            break;
+        const qsizetype start = at + 4;
+        if (length >= 8 && image.mid(start, 4) == "VXTB")
+            image.replace(start, length, withFittingCrc(image.mid(start, length)));
+        at = start + length;
+    }
+    return image;
+}
+
+void loadProjectImage(const QByteArray& input) {
     TdmMain dm;
     TSetupData& data = dm.SetupData();
     data.NewProject();
@@ -202,7 +227,7 @@ void projectFile(const QByteArray& input) {
     checkProjectRoundTrip(data);
 }
 
-void tableSnapshot(const QByteArray& input) {
+void readSnapshot(const QByteArray& input) {
     std::unique_ptr<TMemTable> table;
     try {
         table = TableSnapshot::load(input, QStringLiteral("t"));
@@ -220,6 +245,32 @@ void tableSnapshot(const QByteArray& input) {
     }
     if (!sameDefinitions(again.fields, table->fieldDefs()) || again.rows != rowsOf(*table))
         violated(QStringLiteral("a snapshot reads back different from what was saved"));
+}
+
+void decodeSettingsBlock(const QByteArray& block) {
+    try {
+        const auto entries = SettingsBlock::Decode(
+            reinterpret_cast<const std::uint8_t*>(block.constData()), size_t(block.size()));
+        if (SettingsBlock::Encode(entries).size() != size_t(block.size()))
+            violated(QStringLiteral("a settings block encodes to another length"));
+    } catch (const SettingsBlock::Error&) {
+    }
+}
+
+} // namespace
+
+void projectFile(const QByteArray& input) {
+    loadProjectImage(input);
+    const QByteArray fitting = withFittingSnapshotCrcs(input);
+    if (fitting != input)
+        loadProjectImage(fitting);
+}
+
+void tableSnapshot(const QByteArray& input) {
+    readSnapshot(input);
+    const QByteArray fitting = withFittingCrc(input);
+    if (fitting != input)
+        readSnapshot(fitting);
 }
 
 void languageFile(const QByteArray& input) {
@@ -397,14 +448,11 @@ void componentOutput(const QByteArray& input) {
     data.SetSetupParams(QString::fromUtf8(output));
     checkProjectRoundTrip(data);
 
-    // A compiled block as the setup runtime reads it.
-    try {
-        const auto entries = SettingsBlock::Decode(
-            reinterpret_cast<const std::uint8_t*>(output.constData()), size_t(output.size()));
-        if (SettingsBlock::Encode(entries).size() != size_t(output.size()))
-            violated(QStringLiteral("a settings block encodes to another length"));
-    } catch (const SettingsBlock::Error&) {
-    }
+    // A compiled block as the setup runtime reads it, also with a fitting checksum.
+    decodeSettingsBlock(output);
+    const QByteArray fitting = withFittingCrc(output);
+    if (fitting != output)
+        decodeSettingsBlock(fitting);
 }
 
 const QList<Target>& targets() {

@@ -15,6 +15,10 @@
 // (EVexorError, EReaderError, SettingsBlock::Error). Anything else is a finding: a crash, a hang,
 // an allocation beyond the bounds, another exception, or a broken round trip, which an entry
 // reports by throwing FuzzEntries::Violation.
+//
+// Formats that end in a checksum (table snapshots, also inside project files, and settings blocks)
+// are read twice: as they are, and with a checksum that fits the mutated bytes, so that the
+// fuzzer reaches the reading behind the check.
 namespace FuzzEntries {
 
 class Violation : public std::logic_error {
