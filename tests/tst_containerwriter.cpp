@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, zlibLevel);
         QByteArray big(300000, '\0');
         for (int i = 0; i < big.size(); ++i)
-            big[i] = char((i * i) >> 3);
+            big[i] = char((quint32(i) * quint32(i)) >> 3); // wraps, as unsigned numbers may
         QByteArray out;
         qint64 sinkCalls = 0;
         TContainerWriter w(
