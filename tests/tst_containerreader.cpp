@@ -365,6 +365,62 @@ private slots:
         QVERIFY(volumes.VolumesFound() >= 8);
     }
 
+    // A volume that lost its tail, or whose bytes changed, fails the read with a message that
+    // names a volume file of the set: the damaged one or, since volumes carry no length of their
+    // own, one after it (the next one missing when it was the last).
+    void damagedVolumeIsNamed_data() {
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<bool>("truncate");
+        QTest::addColumn<bool>("last");
+        QTest::newRow("second volume truncated") << 1 << true << false;
+        QTest::newRow("fourth volume truncated") << 3 << true << false;
+        QTest::newRow("last volume truncated") << -1 << true << true;
+        QTest::newRow("byte changed in the third volume") << 2 << false << false;
+        QTest::newRow("byte changed in the last volume") << -1 << false << true;
+    }
+    void damagedVolumeIsNamed() {
+        QFETCH(int, volume);
+        QFETCH(bool, truncate);
+        QFETCH(bool, last);
+        QByteArray big(150000, '\0');
+        quint32 x = 7;
+        for (char& c : big) // incompressible
+            c = char((x = x * 1103515245u + 12345u) >> 24);
+        const QString folder = m_dir.filePath(QString::number(++m_serial));
+        const QString first =
+            writeSetup(folder, withEnd(fileRecord(1, "a", big)), 20000, Layout::DiskFolders);
+        QVERIFY(!failureOf(first));
+        int count = 0;
+        while (QFile::exists(QStringLiteral("%1/Disk%2").arg(folder).arg(count + 1)))
+            ++count;
+        QVERIFY(count >= 8);
+        const int index = last ? count - 1 : volume;
+        const QString path = QStringLiteral("%1/Disk%2/Setup.T%3")
+                                 .arg(folder)
+                                 .arg(index + 1)
+                                 .arg(index, 2, 10, QLatin1Char('0'));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (truncate) {
+            QVERIFY(f.resize(f.size() / 2));
+        } else {
+            QVERIFY(f.seek(f.size() / 2));
+            const char flipped = char(f.peek(1).at(0) ^ 0x40);
+            QVERIFY(f.write(&flipped, 1) == 1);
+        }
+        f.close();
+        const auto failure = failureOf(first);
+        QVERIFY(failure);
+        // The damaged volume or one of those after it, by its path.
+        bool named = false;
+        for (int i = index; i <= count; ++i)
+            named =
+                named ||
+                failure->message.contains(
+                    QStringLiteral("Disk%1/Setup.T%2").arg(i + 1).arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY2(named, qPrintable(failure->message));
+    }
+
     // Error paths: each malformed input ends in its own reader error.
 
     void truncatedAnywhere() {

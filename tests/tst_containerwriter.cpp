@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, zlibLevel);
         QByteArray big(300000, '\0');
         for (int i = 0; i < big.size(); ++i)
-            big[i] = char((i * i) >> 3);
+            big[i] = char((quint32(i) * quint32(i)) >> 3); // wraps, as unsigned numbers may
         QByteArray out;
         qint64 sinkCalls = 0;
         TContainerWriter w(
@@ -172,6 +172,50 @@ private slots:
             message = e.message();
         }
         QCOMPARE(message, QStringLiteral("read ") + p);
+    }
+
+    // The size of a file is taken before its length goes out; a file that is longer or shorter
+    // by the time it is read (it changed while the build ran) fails the item, for file contents
+    // and the setup component's block alike, at every level.
+    void fileOfAnotherSizeThanRecordedFails_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<qint64>("recordedSize");
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<QString>("reason");
+        for (const char* level : {"0", "1", "9"}) {
+            QTest::addRow("grew, content, level %s", level)
+                << level << qint64(5) << false << "became longer";
+            QTest::addRow("grew, block, level %s", level)
+                << level << qint64(0) << true << "became longer";
+            QTest::addRow("shrank, content, level %s", level)
+                << level << qint64(9) << false << "became shorter";
+            QTest::addRow("shrank, block, level %s", level)
+                << level << qint64(100000) << true << "became shorter";
+        }
+    }
+    void fileOfAnotherSizeThanRecordedFails() {
+        QFETCH(QString, level);
+        QFETCH(qint64, recordedSize);
+        QFETCH(bool, block);
+        QFETCH(QString, reason);
+        QByteArray out;
+        TContainerWriter w(
+            [&](const char* d, qint64 n) { out.append(d, n); }, TContainerWriter::methodFor(level),
+            [](const QString& key, const QString& def) {
+                return key == "FileReadError" ? QStringLiteral("read <FILE>: <REASON>") : def;
+            });
+        const QString p = file("changing.bin", "12345678");
+        QString message;
+        try {
+            if (block)
+                w.writeComponentBlock(p, recordedSize);
+            else
+                w.writeFileContent(p, recordedSize);
+        } catch (const EStreamError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("read ") + p) && message.contains(reason),
+                 qPrintable(message));
     }
 
     void sinkErrorsReachTheCaller() {

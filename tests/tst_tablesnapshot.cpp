@@ -121,6 +121,26 @@ private slots:
         QFETCH(QByteArray, image);
         QVERIFY_THROWS_EXCEPTION(EStreamError, TableSnapshot::load(image, "t"));
     }
+
+    // Rows of nulls take a bit a value on disk and a whole value in memory: a snapshot of 4096
+    // fields and 4097 null rows (2 MB) would take 512 MB of values; it is refused by its counts
+    // before a row is made.
+    void hugeCountOfValuesIsRefusedBeforeAllocating() {
+        QByteArray body = QByteArray("VXTB", 4) + QByteArray("\x01\x00\x00\x00", 4) + le32(4096);
+        for (int i = 0; i < 4096; ++i) {
+            const QByteArray name = "f" + QByteArray::number(i);
+            body +=
+                char(1) + le32(0) + QByteArray(1, char(name.size())) + QByteArray(1, '\0') + name;
+        }
+        body += le32(4097) + QByteArray(4097 * 512, char(0xff));
+        try {
+            TableSnapshot::read(withCrc(body));
+            QFAIL("a snapshot of 16.8 million values was read");
+        } catch (const EStreamError& e) {
+            QVERIFY2(e.message().contains("too large: 4097 rows of 4096 fields"),
+                     qPrintable(e.message()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTableSnapshot)

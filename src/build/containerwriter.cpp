@@ -120,6 +120,15 @@ void TContainerWriter::copyFile(QFile& file, qint64 size) {
         if (m_chunkHook && (done == nextReport || done == size))
             m_chunkHook(done, size);
     }
+    // The length went out before the bytes: a file that grew meanwhile would be packed cut off
+    // at its old length. It fails the build instead, like one that shrank.
+    char more = 0;
+    const qint64 extra = file.read(&more, 1);
+    if (extra != 0)
+        throw EStreamError(
+            readError(m_text, file.fileName(),
+                      extra < 0 ? file.errorString()
+                                : QStringLiteral("the file became longer while it was read")));
 }
 
 void TContainerWriter::writeItem(const QString& path, qint64 size, quint32 lengthField) {

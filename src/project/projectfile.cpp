@@ -39,7 +39,19 @@ QByteArray readExactly(QIODevice& in, qint64 n) {
     QByteArray b;
     if (n == 0)
         return b;
-    b = in.read(n);
+    if (in.isSequential()) {
+        // The length of a stream is not known beforehand: the buffer grows only as the bytes
+        // arrive, so a section that claims 2 GB of a short stream allocates no more than it holds.
+        constexpr qint64 kPiece = 1024 * 1024;
+        while (b.size() < n) {
+            const QByteArray piece = in.read(qMin(kPiece, n - b.size()));
+            if (piece.isEmpty() && !in.waitForReadyRead(-1))
+                break;
+            b += piece;
+        }
+    } else {
+        b = in.read(n);
+    }
     if (b.size() != n)
         throw EStreamError(QStringLiteral("Stream read error: the project file ends early"));
     return b;

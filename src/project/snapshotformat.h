@@ -14,6 +14,10 @@ constexpr int CrcSize = 4;
 
 constexpr quint32 MaxFields = 4096;
 constexpr quint16 MaxNameBytes = 255;
+// Rows times fields: a snapshot of nulls takes one bit a value on disk but a whole value in
+// memory, so the count is bounded before the rows are made (a project of 100,000 files has
+// about 2 million).
+constexpr qint64 MaxValues = qint64(16) * 1024 * 1024;
 
 // Field type codes as stored.
 constexpr quint8 TypeInteger = 1;

@@ -224,6 +224,10 @@ TStoredTable read(const QByteArray& image) {
     // Every row takes at least its null map: refuse counts the image cannot hold.
     if (qsizetype(rowCount) * qMax<qsizetype>(nullBytes, 1) > r.left())
         throw EStreamError(QStringLiteral("Table snapshot is damaged: row count too large"));
+    if (qint64(rowCount) * qint64(fieldCount) > MaxValues)
+        throw EStreamError(QStringLiteral("Table snapshot is too large: %1 rows of %2 fields")
+                               .arg(rowCount)
+                               .arg(fieldCount));
 
     TStoredTable stored;
     QSet<QString> names;

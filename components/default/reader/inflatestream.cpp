@@ -11,6 +11,15 @@ namespace {
 constexpr std::size_t OutputBufferSize = 64 * 1024;
 }
 
+// The volume file the data came from when it turned out damaged or cut short: a volume of a set
+// that was truncated or replaced shows here by name.
+std::string TInflateStream::inFile() const {
+    const int current = m_volumes.CurrentVolume();
+    if (current < 0)
+        return {};
+    return "（文件" + m_volumes.VolumePath(current) + "）";
+}
+
 TInflateStream::TInflateStream(TVolumeReader& volumes)
     : m_volumes(volumes), m_in(VolumeFormat::ChunkSize), m_out(OutputBufferSize) {
     m_volumes.Seek(m_volumes.DataStart());
@@ -44,18 +53,19 @@ bool TInflateStream::fill() {
             if (m_outEnd == 0 && m_z.avail_in == 0 && inBefore == 0)
                 throw EReaderError(TReaderErrorKind::Truncated,
                                    "安装数据不完整：压缩数据在第 " +
-                                       std::to_string(m_volumes.Position()) + " 字节处提前结束");
+                                       std::to_string(m_volumes.Position()) + " 字节处提前结束" +
+                                       inFile());
             break;
         case Z_DATA_ERROR:
             if (m_z.msg && std::strcmp(m_z.msg, "incorrect data check") == 0)
                 throw EReaderError(TReaderErrorKind::BadChecksum,
-                                   "安装数据已损坏：压缩数据的校验和不符");
+                                   "安装数据已损坏：压缩数据的校验和不符" + inFile());
             throw EReaderError(TReaderErrorKind::CorruptData,
                                std::string("安装数据已损坏：压缩数据无效（") +
-                                   (m_z.msg ? m_z.msg : "data error") + "）");
+                                   (m_z.msg ? m_z.msg : "data error") + "）" + inFile());
         case Z_NEED_DICT:
             throw EReaderError(TReaderErrorKind::CorruptData,
-                               "安装数据已损坏：压缩数据要求预设字典");
+                               "安装数据已损坏：压缩数据要求预设字典" + inFile());
         default:
             throw EReaderError(TReaderErrorKind::CorruptData,
                                "安装数据无法解压缩（zlib 错误 " + std::to_string(rc) + "）");
@@ -84,7 +94,7 @@ std::size_t TInflateStream::Read(void* buffer, std::size_t count) {
 void TInflateStream::ReadExact(void* buffer, std::size_t count, const char* what) {
     if (Read(buffer, count) != count)
         throw EReaderError(TReaderErrorKind::Truncated,
-                           std::string("安装数据不完整：") + what + "在数据末尾被截断");
+                           std::string("安装数据不完整：") + what + "在数据末尾被截断" + inFile());
 }
 
 void TInflateStream::ReadText(std::string& text, std::uint32_t count, const char* what) {

@@ -36,6 +36,7 @@ public:
 
 private:
     bool fill(); // false at the end of the zlib stream
+    std::string inFile() const;
 
     TVolumeReader& m_volumes;
     z_stream m_z{};

@@ -120,7 +120,8 @@ TVolumeReader::TVolumeReader(const std::string& volume0Path, TVolumeLocator loca
     if (m_logicalSize < m_dataStart)
         throw EReaderError(TReaderErrorKind::BadTrailer,
                            "安装数据的尾部信息无效：数据总长 " + std::to_string(m_logicalSize) +
-                               " 小于数据起点 " + std::to_string(m_dataStart));
+                               " 小于数据起点 " + std::to_string(m_dataStart) + "（文件" +
+                               volume0Path + "）");
 }
 
 void TVolumeReader::Seek(std::uint64_t offset) {
