@@ -77,6 +77,15 @@ std::pair<quint32, quint32> securityDirectory(const QByteArray& pe) {
             qFromLittleEndian<quint32>(pe.constData() + entry + 4)};
 }
 
+// Empties the security directory, as the signer does before signing a whole setup (older
+// osslsigncode refuses a file whose table does not sit at its end).
+void clearSecurityDirectory(QByteArray& pe) {
+    const quint32 header = qFromLittleEndian<quint32>(pe.constData() + 60);
+    const qsizetype optional = header + 24;
+    const bool plus = qFromLittleEndian<quint16>(pe.constData() + optional) == 0x20B;
+    pe.replace(optional + (plus ? 112 : 96) + 4 * 8, 8, QByteArray(8, '\0'));
+}
+
 } // namespace
 
 class TestSetupSigning : public QObject {
@@ -246,19 +255,20 @@ private slots:
     void restoresTheImageSignature() {
         QTemporaryDir dir;
         const QString signedImage = dir.filePath("signed.exe");
-        QVERIFY(run("osslsigncode", {"sign", "-certs", m_cert, "-key", m_key, "-h", "sha256",
-                                     "-in", kRuntime, "-out", signedImage})
+        QVERIFY(run("osslsigncode", {"sign", "-certs", m_cert, "-key", m_key, "-h", "sha256", "-in",
+                                     kRuntime, "-out", signedImage})
                     .code == 0);
         const QByteArray image = contentOf(signedImage);
         for (const QByteArray& runtime : {image, contentOf(kRuntime)}) {
             // A setup made of the image and some data, signed as a whole.
             QByteArray setup = runtime + QByteArray(1001, 'd');
             setup.append(QByteArray((8 - setup.size() % 8) % 8, '\0'));
+            clearSecurityDirectory(setup);
             QVERIFY(writeFile(dir.filePath("setup.exe"), setup));
             QFile::remove(dir.filePath("setup-signed.exe"));
-            QVERIFY(run("osslsigncode", {"sign", "-certs", m_cert, "-key", m_key, "-h", "sha256",
-                                         "-in", dir.filePath("setup.exe"), "-out",
-                                         dir.filePath("setup-signed.exe")})
+            QVERIFY(run("osslsigncode",
+                        {"sign", "-certs", m_cert, "-key", m_key, "-h", "sha256", "-in",
+                         dir.filePath("setup.exe"), "-out", dir.filePath("setup-signed.exe")})
                         .code == 0);
             const QByteArray outer = contentOf(dir.filePath("setup-signed.exe"));
             QVERIFY(securityDirectory(outer.left(runtime.size())).first >= runtime.size());
@@ -285,8 +295,8 @@ private slots:
     void installedUninstallerIsSigned() {
         QTemporaryDir out;
         const QString setup = out.filePath("Hello.exe");
-        const TRun b = build({"--output", setup, "--quiet", "--sign-cert", m_cert, "--sign-key",
-                              m_key});
+        const TRun b =
+            build({"--output", setup, "--quiet", "--sign-cert", m_cert, "--sign-key", m_key});
         QVERIFY2(b.code == 0, qPrintable(b.err));
         const QString folder = QStringLiteral("C:\\Signed Hello");
         const TRun install = runWine({setup, "/S", "/D=" + folder});
