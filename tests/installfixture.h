@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -98,5 +99,20 @@ public:
 private:
     QString m_path;
 };
+
+// Copies a file, or a folder with everything below it, keeping the files' permissions (a test's
+// own program folder made from the build's).
+inline bool copyTree(const QString& from, const QString& to) {
+    if (QFileInfo(from).isFile())
+        return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) &&
+               QFile::setPermissions(to, QFile(from).permissions());
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!copyTree(file, to + file.mid(from.size())))
+            return false;
+    }
+    return true;
+}
 
 } // namespace InstallTest

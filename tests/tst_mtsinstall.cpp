@@ -28,19 +28,6 @@ const TWinePrefix kPrefix(QStringLiteral("wineprefix-mts"));
 const QString kClass = QStringLiteral("{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}");
 const QString kDll = QStringLiteral("C:\\VexorCom\\vexorcom.dll");
 
-bool copyTree(const QString& from, const QString& to) {
-    if (QFileInfo(from).isFile())
-        return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) &&
-               QFile::setPermissions(to, QFile(from).permissions());
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (!copyTree(file, to + file.mid(from.size())))
-            return false;
-    }
-    return true;
-}
-
 void set(TMemTable& t, const QList<QPair<QString, QVariant>>& values) {
     t.append();
     for (const auto& [field, value] : values)

@@ -29,19 +29,6 @@ using namespace InstallTest;
 const TWinePrefix kPrefix(QStringLiteral("wineprefix-runtimes"));
 const QStringList kClient = {"ntwdblib.dll", "dbnmpntw.dll", "dbnetlib.dll", "Dbmsspxn.dll"};
 
-bool copyTree(const QString& from, const QString& to) {
-    if (QFileInfo(from).isFile())
-        return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) &&
-               QFile::setPermissions(to, QFile(from).permissions());
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (!copyTree(file, to + file.mid(from.size())))
-            return false;
-    }
-    return true;
-}
-
 void addRuntime(TSetupData& data, int kind, const QString& params, const QString& subParams = {}) {
     TMemTable& t = *data.RunTimes();
     t.append();
