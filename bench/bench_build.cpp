@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     const QString output = dir.filePath("out/Setup.exe");
     auto buildAt = [&](int level, int threads = 0) {
         data.SetParam(QStringLiteral("CompressionLevel"), QString::number(level));
-        TBuildJob job(data, {output, component, {}, threads});
+        TBuildJob job(data, {output, component, {}, threads, {}, {}});
         QElapsedTimer timer;
         timer.start();
         const TBuildResult r = job.run();
@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
         data.SetParam(QStringLiteral("CompressionLevel"), QStringLiteral("3"));
         using Clock = std::chrono::steady_clock;
         {
-            TBuildJob job(data, {output, component, {}, 0});
+            TBuildJob job(data, {output, component, {}, 0, {}, {}});
             Clock::time_point last = Clock::now();
             const Clock::time_point start = last;
             double longest = 0;
@@ -495,7 +495,7 @@ int main(int argc, char** argv) {
         {
             // Cancel from another thread (as a click lands between two reports) once the large
             // file is well under way.
-            TBuildJob job(data, {output, component, {}, 0});
+            TBuildJob job(data, {output, component, {}, 0, {}, {}});
             std::atomic<bool> inLarge{false};
             QObject::connect(&job, &TBuildJob::contentProgress, [&](qint64 done, qint64 size) {
                 if (size > (qint64(200) << 20) && done > size / 4)

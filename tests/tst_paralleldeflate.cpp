@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -337,6 +338,38 @@ private slots:
         }
         QVERIFY(thrown);
         QCOMPARE(calls, 3);
+    }
+
+    void failingSinkStopsStoredWriting_data() {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("failingCall");
+        QTest::newRow("calling thread, first") << 1 << 1;
+        QTest::newRow("writer thread, first") << 2 << 1;
+        QTest::newRow("writer thread, third") << 2 << 3;
+        QTest::newRow("writer thread, the tail") << 4 << 5;
+    }
+    void failingSinkStopsStoredWriting() {
+        // Stored blocks: the sink's error leaves write() or finish() whichever thread met it,
+        // and the sink is not called again after it.
+        QFETCH(int, threads);
+        QFETCH(int, failingCall);
+        const QByteArray input = noise(TStoredStream::kBlockSize * 16 * 4 + 100, 9);
+        std::atomic<int> calls = 0;
+        bool thrown = false;
+        try {
+            TParallelDeflate d(
+                [&](const char*, qint64) {
+                    if (++calls == failingCall)
+                        throw EStreamError(QStringLiteral("disk full"));
+                },
+                TDeflateMethod{TDeflateEngine::Stored, 0, 0}, threads);
+            d.write(input.constData(), input.size());
+            d.finish();
+        } catch (const EStreamError& e) {
+            thrown = e.message() == QLatin1String("disk full");
+        }
+        QVERIFY(thrown);
+        QCOMPARE(calls.load(), failingCall);
     }
 
     void refusesLevelsTheEnginesLack() {

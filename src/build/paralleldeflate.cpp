@@ -185,8 +185,9 @@ TParallelDeflate::TParallelDeflate(TSink sink, const TDeflateMethod& method, int
     m->method = method;
     m->threadCount = threads > 0 ? threads : defaultThreads();
     if (method.engine == TDeflateEngine::Stored) {
-        m->threadCount = 1;
-        m->stored = std::make_unique<TStoredStream>(m->sink);
+        // Nothing to compress: a second thread only writes while the caller reads.
+        m->threadCount = m->threadCount > 1 ? 2 : 1;
+        m->stored = std::make_unique<TStoredStream>(m->sink, m->threadCount > 1);
         return;
     }
     // A level the engine does not have fails here rather than in a worker.

@@ -17,10 +17,13 @@
 // inflater reads. Block boundaries depend only on the input, never on the number of threads: the
 // output is the same byte for byte whatever `threads` is. With the zlib engine an input shorter
 // than a block comes out exactly as zlib's own deflate() writes it. The Stored engine writes its
-// stored blocks on the calling thread (TStoredStream) and starts no thread.
+// stored blocks on the calling thread (TStoredStream); with more than one thread it hands them to
+// one writer thread, which calls the sink while the caller reads on.
 //
-// The sink is called on the thread that calls write() and finish(), in stream order. A failing
-// sink's exception leaves write() or finish(); the workers are stopped by the destructor.
+// The sink is called in stream order, never twice at once: on the thread that calls write() and
+// finish(), except for the Stored engine's writer thread, whose calls have all returned when
+// finish() returns or the object is destroyed. A failing sink's exception leaves write() or
+// finish(); the workers are stopped by the destructor.
 class TParallelDeflate {
 public:
     using TSink = std::function<void(const char* data, qint64 count)>;
