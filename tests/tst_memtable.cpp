@@ -332,6 +332,17 @@ private slots:
             one.addFile(folder, name + QString::number(i));
             bulk.addFile(folder, name + QString::number(i));
         }
+        // Rows without a folder or without a name sort first among their equals.
+        for (Fixture* f : {&one, &bulk}) {
+            for (int i = 0; i < 5; ++i) {
+                f->files.append();
+                f->files.setValue("file_name", QStringLiteral("loose%1").arg((i * 3) % 5));
+                f->files.post();
+                f->files.append();
+                f->files.setValue("folder_id", (i * 4) % 7);
+                f->files.post();
+            }
+        }
         bulk.files.endBulkInsert();
         auto ids = [](const std::vector<TRowRef>& rows) {
             QList<int> out;
@@ -342,7 +353,7 @@ private slots:
         for (const QString& index :
              {QString(), QStringLiteral("ixFolderName"), QStringLiteral("ixID")})
             QCOMPARE(ids(bulk.files.rowsInOrder(index)), ids(one.files.rowsInOrder(index)));
-        QCOMPARE(bulk.files.recordCount(), 300);
+        QCOMPARE(bulk.files.recordCount(), 310);
         QCOMPARE(bulk.walk(bulk.files), one.walk(one.files));
         QCOMPARE(bulk.files.rowById(1150).asString("file_name"),
                  one.files.rowById(1150).asString("file_name"));

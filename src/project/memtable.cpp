@@ -6,6 +6,7 @@
 #include "textconvert.h"
 
 #include <algorithm>
+#include <limits>
 
 struct TMemTable::Row {
     quint64 seq = 0;
@@ -80,6 +81,7 @@ int compareValues(const QVariant& a, const QVariant& b, TFieldType type) {
 } // namespace
 
 struct TMemTable::Order {
+    using RowType = Row;
     struct Less {
         const Order* order;
         bool operator()(const Row* a, const Row* b) const {
@@ -556,6 +558,63 @@ void TMemTable::post() {
         afterPost(*this);
 }
 
+namespace {
+
+// Sorts rows into an order's sequence. With an integer first key (a folder, a parent), the keys
+// are taken out of the rows once and compared side by side, and so is a text second key; the
+// rows themselves are only looked at between equal keys. A large load so stays close to linear.
+template <typename TOrder>
+void sortRowsOf(const TOrder& order, std::vector<typename TOrder::RowType*>& rows) {
+    using Row = typename TOrder::RowType;
+    const typename TOrder::Less less{&order};
+    if (order.types.front() != TFieldType::Integer) {
+        std::sort(rows.begin(), rows.end(), less);
+        return;
+    }
+    enum TextState : quint8 { NoText, NullText, PlainText, OtherValue };
+    struct Keyed {
+        qint64 key; // nulls first, as compareValues orders them
+        QStringView text;
+        TextState state;
+        Row* row;
+    };
+    const bool textSecond = order.types.size() > 1 && (order.types[1] == TFieldType::String ||
+                                                       order.types[1] == TFieldType::Memo);
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    const int slot = order.slotIdx.front();
+    for (Row* r : rows) {
+        const QVariant& v = r->values[slot];
+        Keyed k{isStoredNull(v) ? std::numeric_limits<qint64>::min() : intOf(v), {}, NoText, r};
+        if (textSecond) {
+            const QVariant& t = r->values[order.slotIdx[1]];
+            if (isStoredNull(t))
+                k.state = NullText;
+            else if (t.typeId() == QMetaType::QString)
+                k.text = *static_cast<const QString*>(t.constData()), k.state = PlainText;
+            else
+                k.state = OtherValue;
+        }
+        keyed.push_back(k);
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.state == PlainText && b.state == PlainText) {
+            if (const int c = a.text.compare(b.text, Qt::CaseSensitive); c != 0)
+                return c < 0;
+        } else if (a.state != b.state && a.state != OtherValue && b.state != OtherValue &&
+                   (a.state == NullText || b.state == NullText)) {
+            return a.state == NullText;
+        }
+        return less(a.row, b.row);
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[i].row;
+}
+
+} // namespace
+
 void TMemTable::beginBulkInsert() {
     ensureBrowse();
     m_bulk = m_rowCount == 0;
@@ -574,7 +633,7 @@ void TMemTable::endBulkInsert() {
         // Rows often arrive in an index's order already (ids); one pass tells.
         if (const Order::Less less{o.get()};
             !o->fields.empty() && !std::is_sorted(sorted.begin(), sorted.end(), less))
-            std::sort(sorted.begin(), sorted.end(), less);
+            sortRowsOf(*o, sorted);
         if (o->unique)
             for (size_t i = 1; i < sorted.size() && !clash; ++i)
                 if (o->compareKeys(*sorted[i - 1], *sorted[i]) == 0)
