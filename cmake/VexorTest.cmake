@@ -11,12 +11,13 @@ function(vexor_add_test)
         VEXOR_BIN_DIR="${VEXOR_BIN_DIR}")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     # Each test has a home, configuration, data and cache folder of its own: nothing it writes
-    # there reaches the user's or another test's, and nothing of the user's reaches it.
+    # there reaches the user's or another test's, and nothing of the user's reaches it (no session
+    # bus either, so no test reaches the user's secret store).
     set(home ${CMAKE_BINARY_DIR}/tests/home/${T_NAME})
     foreach(dir home config data cache)
         file(MAKE_DIRECTORY ${home}/${dir})
     endforeach()
     set_tests_properties(${T_NAME} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;HOME=${home}/home;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_STATE_HOME=${home}/state"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;DBUS_SESSION_BUS_ADDRESS=disabled:;HOME=${home}/home;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_STATE_HOME=${home}/state"
         TIMEOUT 300)
 endfunction()

@@ -9,9 +9,11 @@
 #include "editors/fmmtscomponent.h"
 #include "editors/fmprogidselect.h"
 #include "editors/sqlserverprompt.h"
+#include "platform/secretstore.h"
 #include "project/dmmain.h"
 #include "project/settings.h"
 #include "project/setupdata.h"
+#include "project/sqlserversettings.h"
 #include "runtimefixture.h"
 
 #include <QCheckBox>
@@ -27,6 +29,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
 
 namespace {
 
@@ -61,16 +65,39 @@ TSqlServerFactory serverOf(QStringList names, QStringList* statements, int* open
     };
 }
 
+// A secret store in memory, standing for the desktop's.
+struct MemoryStore : TSecretStore {
+    std::map<QString, QString> secrets;
+    bool running = true;
+    std::optional<QString> read(const QString& key) override {
+        const auto it = secrets.find(key);
+        if (!running || it == secrets.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool write(const QString& key, const QString& secret) override {
+        if (running)
+            secrets[key] = secret;
+        return running;
+    }
+    void remove(const QString& key) override { secrets.erase(key); }
+};
+
 } // namespace
 
 class TstDatabaseDialogs : public QObject {
     Q_OBJECT
 
+    MemoryStore m_store;
+
 private slots:
+    void initTestCase() { SecretStore::use(&m_store); }
+    void cleanupTestCase() { SecretStore::use(nullptr); }
     void cleanup() {
         const QStringList failures = std::exchange(g_failures, {});
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         SqlSessionPassword::clear();
+        m_store = MemoryStore();
     }
 
     // The name proposes the file names; the export list comes from the server once and a
@@ -332,6 +359,58 @@ private slots:
         QVERIFY(!SqlServerPrompt::connection(nullptr, c, dm.SetupData()));
         Editors::SetDialogResponder({});
         QVERIFY(!c.connectionString(false).contains("secret"));
+    }
+
+    // A password typed once goes to the desktop's secret store and is taken from there at the
+    // next run without a question; a failed login removes it; without a store running it is
+    // asked for again at the next run.
+    void secretStoreKeepsThePassword() {
+        TdmMain dm;
+        TSqlConnection c;
+        c.server = "127.0.0.1";
+        c.port = 1; // nothing listens: the login fails
+        c.user = "builder";
+        int asked = 0;
+        Editors::SetDialogResponder([&](QDialog& d) {
+            ++asked;
+            if (auto* ask = qobject_cast<QInputDialog*>(&d))
+                ask->setTextValue("secret");
+            return true;
+        });
+        QCOMPARE(SqlServerPrompt::connection(nullptr, c, dm.SetupData())->password,
+                 QStringLiteral("secret"));
+        QCOMPARE(asked, 1);
+        const QString key = SqlSessionPassword::key(c);
+        QCOMPARE(m_store.secrets, (std::map<QString, QString>{{key, "secret"}}));
+        QVERIFY2(!key.contains("secret"), qPrintable(key));
+        // The next run: nothing in the session, the store answers.
+        SqlSessionPassword::clear();
+        QCOMPARE(SqlServerPrompt::connection(nullptr, c, dm.SetupData())->password,
+                 QStringLiteral("secret"));
+        QCOMPARE(asked, 1);
+        // Another user of the same server has a password of his own.
+        TSqlConnection other = c;
+        other.user = "reader";
+        QCOMPARE(SqlServerPrompt::connection(nullptr, other, dm.SetupData())->password,
+                 QStringLiteral("secret"));
+        QCOMPARE(asked, 2);
+        QCOMPARE(m_store.secrets.size(), size_t(2));
+        // A failed login forgets it in both places.
+        TSqlServerSettings values;
+        values.connection = c;
+        TSqlServerSettings::setCurrent(dm.SetupData().Settings(), values);
+        QVERIFY_THROWS_EXCEPTION(EVexorError, SqlServerPrompt::factory(nullptr, dm.SetupData())());
+        QVERIFY(!SqlSessionPassword::has(c));
+        QCOMPARE(m_store.secrets.count(key), size_t(0));
+        QCOMPARE(m_store.secrets.count(SqlSessionPassword::key(other)), size_t(1));
+        // No store running: asked at every run.
+        m_store.running = false;
+        SqlSessionPassword::clear();
+        QVERIFY(SqlServerPrompt::connection(nullptr, c, dm.SetupData()));
+        SqlSessionPassword::clear();
+        QVERIFY(SqlServerPrompt::connection(nullptr, c, dm.SetupData()));
+        QCOMPARE(asked, 4);
+        Editors::SetDialogResponder({});
     }
 };
 

@@ -118,6 +118,12 @@ private slots:
                  QStringLiteral("Open the output folder after building"));
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lbLanguage"))->text(),
                  QStringLiteral("Language:"));
+        // The login kinds too, with the one chosen kept.
+        auto* login = dialog.findChild<QComboBox*>(QStringLiteral("ComboSqlLogin"));
+        QCOMPARE(login->count(), 2);
+        QCOMPARE(login->itemText(0), QStringLiteral("SQL Server login"));
+        QCOMPARE(login->itemText(1), QStringLiteral("System login (Kerberos)"));
+        QCOMPARE(login->currentIndex(), 0);
         // Nothing is written before SaveSettings.
         QVERIFY(!QFile::exists(data().Settings().configFileName()));
     }

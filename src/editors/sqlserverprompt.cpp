@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "dialogrunner.h"
+#include "platform/secretstore.h"
 #include "project/settings.h"
 #include "project/setupdata.h"
 #include "project/sqlserversettings.h"
@@ -20,6 +21,13 @@ std::optional<TSqlConnection> connection(QWidget* parent, const TSqlConnection& 
         c.password = SqlSessionPassword::get(c);
         return c;
     }
+    // Kept by the desktop's secret store at an earlier run.
+    if (const std::optional<QString> kept =
+            SecretStore::instance().read(SqlSessionPassword::key(c))) {
+        c.password = *kept;
+        SqlSessionPassword::set(c, c.password);
+        return c;
+    }
     QInputDialog ask(parent);
     ask.setObjectName(QStringLiteral("fmSqlPassword"));
     ask.setWindowTitle(
@@ -33,7 +41,16 @@ std::optional<TSqlConnection> connection(QWidget* parent, const TSqlConnection& 
         return std::nullopt;
     c.password = ask.textValue();
     SqlSessionPassword::set(c, c.password);
+    // Where no store runs, the password stays for this run only.
+    SecretStore::instance().write(SqlSessionPassword::key(c), c.password);
     return c;
+}
+
+void forget(const TSqlConnection& connection) {
+    if (connection.login != TSqlConnection::SqlLogin)
+        return;
+    SqlSessionPassword::forget(connection);
+    SecretStore::instance().remove(SqlSessionPassword::key(connection));
 }
 
 TSqlServerFactory factory(QWidget* parent, TSetupData& data) {
@@ -47,8 +64,7 @@ TSqlServerFactory factory(QWidget* parent, TSetupData& data) {
             return OpenOdbcSqlServer(*c);
         } catch (const EVexorError&) {
             // A wrong password is asked for again next time.
-            if (c->login == TSqlConnection::SqlLogin)
-                SqlSessionPassword::forget(*c);
+            forget(*c);
             throw;
         }
     };

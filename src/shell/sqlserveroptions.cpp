@@ -108,8 +108,7 @@ QString TSqlServerOptions::TestConnection() {
                                QString::fromUtf8("已连接到 <SERVER>"))
                       .replace(QLatin1String("<SERVER>"), c->displayName());
     } catch (const EVexorError& e) {
-        if (c->login == TSqlConnection::SqlLogin)
-            SqlSessionPassword::forget(*c); // asked again at the next try
+        SqlServerPrompt::forget(*c); // asked again at the next try
         message = e.message();
     }
     StandardPrompts::information(window(), message);
