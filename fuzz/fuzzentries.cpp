@@ -15,9 +15,14 @@
 #include "project/setupdata.h"
 #include "project/tablesnapshot.h"
 
+#include "commandplan.h"
+#include "containerreader.h"
+#include "installplan.h"
 #include "readererror.h"
+#include "runtimeplan.h"
 #include "settingsblock.h"
 #include "setupcheck.h"
+#include "volumereader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -430,6 +435,73 @@ void setup(const QByteArray& input) {
     }
 }
 
+void installPlan(const QByteArray& input) {
+    const QString folder = freshFolder(QStringLiteral("installplan"));
+    const QByteArray logical = fakeRuntimeImage() + zlibCompress(input);
+    const quint32 dataStart = quint32(fakeRuntimeImage().size());
+    const std::string setupPath =
+        QFile::encodeName(writeFile(QStringLiteral("installplan/Setup.exe"),
+                                    logical + le32(dataStart) + le32(quint32(logical.size()))))
+            .toStdString();
+    // Texts as the build's code page would decode them; any byte is some character.
+    const TAnsiDecoder latin1 = [](std::string_view bytes) {
+        return std::u16string(bytes.begin(), bytes.end());
+    };
+    try {
+        // What the install learns before it changes anything; a damaged container stops here.
+        {
+            TVolumeReader volumes(setupPath);
+            TContainerReader reader(volumes);
+            (void)ScanContainer(reader);
+        }
+        TVolumeReader volumes(setupPath);
+        TContainerReader reader(volumes);
+        TInstallPlanner planner(reader.Header(), latin1);
+        std::vector<int> all;
+        for (const TPlanPackage& p : planner.Packages())
+            all.push_back(p.id);
+        planner.Choose(all);
+        planner.SetFolder(u"<INSTALL>", planner.DefaultInstallFolder());
+        TContainerRecord record;
+        while (reader.Next(record)) {
+            try {
+                switch (record.kind) {
+                case TRecordKind::Folder:
+                    (void)planner.Folder(record);
+                    break;
+                case TRecordKind::File:
+                    (void)planner.File(record);
+                    break;
+                case TRecordKind::Shortcut:
+                    (void)planner.Shortcut(record);
+                    break;
+                case TRecordKind::Registry:
+                    (void)planner.Registry(record);
+                    break;
+                case TRecordKind::Command:
+                    if (const auto command = PlanCommand(planner, record, reader.CodePage()))
+                        (void)CommandFromLogFields(CommandLogFields(*command));
+                    break;
+                case TRecordKind::BdeAlias:
+                    (void)BdeParamList(BdeAliasPlan(record));
+                    break;
+                case TRecordKind::Mdac:
+                    (void)MdacPlan(record);
+                    break;
+                default:
+                    (void)UnhandledRecordText(record);
+                    break;
+                }
+            } catch (const TPlanError&) {
+                // A record the plan refuses fails the install with its message.
+            }
+        }
+        (void)planner.UninstallEntry(logical.size());
+    } catch (const EReaderError&) {
+        // The reader's refusal of a damaged container.
+    }
+}
+
 void componentOutput(const QByteArray& input) {
     const qsizetype nul = input.indexOf('\0');
     const QByteArray descriptor = nul < 0 ? input : input.left(nul);
@@ -465,6 +537,7 @@ const QList<Target>& targets() {
         {"winehive", wineHive},
         {"peicons", peIcons},
         {"setup", setup},
+        {"installplan", installPlan},
         {"component", componentOutput},
     };
     return all;

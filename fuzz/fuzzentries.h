@@ -65,6 +65,11 @@ void peIcons(const QByteArray& input);
 // the inflated container, which is compressed behind a stand-in runtime image and framed with a
 // trailer, then cut into two volumes at a place the second byte chooses.
 void setup(const QByteArray& input);
+// The setup runtime's install planner on a setup's container: the input is the inflated
+// container, compressed behind a stand-in runtime image; the container is scanned as the install
+// does before it changes anything, then every record is made into what the install would carry
+// out (folders, files, shortcuts, registry keys, commands, runtimes, the uninstall entry).
+void installPlan(const QByteArray& input);
 // What a setup component hands back: its descriptor, its printed settings (kept in a project
 // that must save and load again) and its compiled settings block as the runtime decodes it. The
 // input is split at its first NUL byte: descriptor, then settings and block.

@@ -123,6 +123,26 @@ RECORDS = [
               b"FILE_NAME=<INSTALL>\\a.txt\r\nPARAMS=\r\nHIDDEN=False"),
 ]
 
+# What only the install planner goes into: runtimes, a text processing command, a database with
+# its script, a COM+ application and component.
+PLAN_RECORDS = RECORDS + [
+    text_item(b"OBJECT_TYPE=BDEALIAS\r\nPACKAGE_ID=1\r\nID=1013\r\nALIAS_NAME=Sales\r\n"
+              b"DRIVE_NAME=STANDARD\r\nUNINSTALL=True\r\nPARAMS=PATH=<INSTALL>\\data#13#10"),
+    text_item(b"OBJECT_TYPE=MDAC\r\nPACKAGE_ID=1\r\nID=1014\r\nAUTO_DETECT=True\r\n"
+              b"VERSION=2.8\r\nINCLUDE_FILE=False"),
+    text_item(b"OBJECT_TYPE=COMMAND\r\nPACKAGE_ID=1\r\nID=1015\r\nTYPE=3\r\nEXECUTE_TYPE=1\r\n"
+              b"FILE_NAME=<INSTALL>\\a.txt\r\nPARAMS=NAME=<INSTALL>|X=1\r\nHIDDEN=True"),
+    text_item(b"OBJECT_TYPE=MSDB\r\npackage_id=1\r\nid=1016\r\nname=Sales\r\ntype=1\r\nsource=\r\n"
+              b"DataName=\r\nLogName=\r\nSelectDBPath=False\r\nDataFile=Sales.mdf\r\n"
+              b"LogFile=Saleslog.ldf\r\nscript=True"),
+    text_item(b"CREATE TABLE t (a int)\r\nGO\r\nINSERT INTO t VALUES (1)"),
+    text_item(b"OBJECT_TYPE=MTS_APP\r\npackage_id=1\r\nid=1017\r\nname=Shop\r\ndescription=\r\n"
+              b"authentication=4\r\nshutdownafter=3\r\nrunforever=False\r\n"
+              b"SecurityEnabled=False\r\nActivation=Local\r\n"),
+    text_item(b"OBJECT_TYPE=MTS_COMPONENT\r\nAPPLICATION=Shop\r\nProgID=Shop.Order\r\n"
+              b"transaction=0\r\ndescription=\r\nsecurityenabled=False\r\n"),
+]
+
 FAKE_IMAGE = b"MZ" + bytes(62)
 
 
@@ -204,6 +224,10 @@ def main():
     seed("setup", "container", b"\x01\xff" + full)
     seed("setup", "container-two-volumes", b"\x01\x08" + full)
     seed("setup", "container-empty", b"\x01\xff" + container([]))
+
+    # The install planner: inflated containers.
+    seed("installplan", "container", container(PLAN_RECORDS))
+    seed("installplan", "container-empty", container([]))
 
     # Setup component output: descriptor, NUL, settings block.
     descriptor = read("components", "default", "VexorSetup.Default.ini")

@@ -310,7 +310,7 @@ TPlanRegistryKey TInstallPlanner::Registry(const TContainerRecord& record) const
     k.key = Text(record.Value(RecordKey::Key));
     while (!k.key.empty() && k.key.front() == u'\\')
         k.key.erase(0, 1);
-    const TTextConverter convert = [this](std::string_view text) { return Text(text); };
+    const TRegistryTextDecoder convert = [this](std::string_view text) { return Text(text); };
     for (const TRegistryValueText& text : SplitRegistryValues(record.Value(RecordKey::Values))) {
         TRegistryData data;
         std::string error;

@@ -181,7 +181,7 @@ std::vector<TRegistryValueText> SplitRegistryValues(std::string_view values) {
     return out;
 }
 
-bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter& convert,
+bool ConvertRegistryValue(const TRegistryValueText& value, const TRegistryTextDecoder& convert,
                           TRegistryData& out, std::string* error) {
     out = TRegistryData();
     out.name = value.name == "(Default)" ? std::u16string() : convert(value.name);

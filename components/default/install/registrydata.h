@@ -35,10 +35,10 @@ struct TRegistryData {
 };
 
 // Turns texts of the record's code page into UTF-16 and expands path macros in them.
-using TTextConverter = std::function<std::u16string(std::string_view)>;
+using TRegistryTextDecoder = std::function<std::u16string(std::string_view)>;
 
 // Converts one value. Returns false with a UTF-8 message in *error when the text does not fit
 // its type (a number that does not parse, a binary text with a character that is not a hex
 // digit). `convert` decodes and expands the string kinds and the name.
-bool ConvertRegistryValue(const TRegistryValueText& value, const TTextConverter& convert,
+bool ConvertRegistryValue(const TRegistryValueText& value, const TRegistryTextDecoder& convert,
                           TRegistryData& out, std::string* error);
