@@ -9,11 +9,28 @@
 #include <QPushButton>
 #include <QTest>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXOR_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXOR_LEAK_CHECKS 1
+#endif
+#ifdef VEXOR_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 class TestApplication : public QObject {
     Q_OBJECT
 
 private slots:
     void errorInAnEventHandlerIsShownAndTheProgramGoesOn() {
+#ifdef VEXOR_LEAK_CHECKS
+        // Qt's event delivery is not exception safe: the exception thrown through it on purpose
+        // leaves Qt's event objects behind, which the leak check of a sanitizer build would report.
+        __lsan::ScopedDisabler qtLeavesEventsBehind;
+#endif
         QStringList errors;
         Messages::SetResponder([&](QMessageBox::Icon icon, const QString& text, auto) {
             if (icon == QMessageBox::Critical)

@@ -610,6 +610,7 @@ private slots:
                          {{TableField::Id, id}, {TableField::ObjectType, id == p->Id() ? 9 : 10}});
         }
         const int optionalsBefore = d.Optionals()->rowCount();
+        const int aId = a->Id(); // the nodes are gone with their rows
         const int a1Id = a1->Id();
 
         f.view->SelectNode(f.projectNode());
@@ -623,7 +624,7 @@ private slots:
                 QVERIFY2(!t->lookupValue(TableField::Id, id, TableField::Id).isValid(),
                          qPrintable(t->name()));
         }
-        QCOMPARE(d.Packages()->lookupValue(TableField::Id, a->Id(), TableField::Id), QVariant());
+        QCOMPARE(d.Packages()->lookupValue(TableField::Id, aId, TableField::Id), QVariant());
         QCOMPARE(f.rowsWhere(d.RegistryValues(), "key_id", gone[2]), 0);
         QCOMPARE(d.Optionals()->rowCount(), optionalsBefore - 3);
         for (int id : kept) {
