@@ -234,7 +234,10 @@ private slots:
         QVERIFY2(calls().contains("Applications\tRemove\t0\r\nApplications\tSaveChanges"),
                  qPrintable(calls()));
         QCOMPARE(savedObjects(), QList<TSaved>());
-        QVERIFY(!QFileInfo::exists(kPrefix.DriveC(kFolder)));
+        for (const char* name : {"vexorcom.dll", "vexorinvoice.dll", "Install.log"})
+            QVERIFY2(!QFileInfo::exists(kPrefix.DriveC(kFolder + "\\" + name)), name);
+        // A running uninstaller cannot delete its own file (it waits for a restart).
+        QDir(kPrefix.DriveC(kFolder)).removeRecursively();
     }
 
     // An application of that name in the catalog (another product's) refuses the install
@@ -298,6 +301,7 @@ private slots:
         QVERIFY2(log.contains("Uninstalled"), qPrintable(log));
         QVERIFY(!QFileInfo::exists(kPrefix.DriveC(kFolder + "\\vexorcom.dll")));
         QCOMPARE(saved("Applications").size(), 1);
+        QDir(kPrefix.DriveC(kFolder)).removeRecursively();
     }
 
     // Without a catalog (plain Wine) the install stops before changing anything, naming each
