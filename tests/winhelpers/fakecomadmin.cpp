@@ -135,7 +135,7 @@ struct Value {
         VariantInit(&v);
         const VARTYPE type = VARTYPE(in.vt & ~VT_BYREF);
         const VARTYPE want = type == VT_BOOL ? VT_BOOL : type == VT_BSTR ? VT_BSTR : VT_I4;
-        if (FAILED(VariantChangeType(&v, &in, 0, want)))
+        if (FAILED(VariantChangeType(&v, const_cast<VARIANT*>(&in), 0, want)))
             return false;
         if (want == VT_BOOL)
             out = {L'b', v.boolVal ? L"1" : L"0"};
@@ -236,8 +236,8 @@ std::wstring newKey() {
 std::wstring readDefault(HKEY root, const std::wstring& key) {
     wchar_t buffer[1024];
     DWORD size = sizeof buffer;
-    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
-                     buffer, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+        ERROR_SUCCESS)
         return {};
     return buffer;
 }
