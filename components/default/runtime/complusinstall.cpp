@@ -71,7 +71,7 @@ std::vector<std::string> TComPlusInstall::Check(const std::vector<TContainerReco
     return reasons;
 }
 
-void TComPlusInstall::Finish() {
+void TComPlusInstall::Finish(const std::function<void(const std::wstring&)>& step) {
     const std::vector<TPlanComPlusApp>& apps = m_collector.Applications();
     if (apps.empty())
         return;
@@ -87,6 +87,8 @@ void TComPlusInstall::Finish() {
             if (listed(existing, app.name))
                 throw EComPlusFailure{L"the COM+ application \"" + Wide(app.name) +
                                       L"\" cannot be created: " + FromUtf8(ExistsReason)};
+            if (step)
+                step(L"COM+ " + Wide(app.name));
             const std::wstring key = catalog.CreateApplication(app);
             TLogEntry entry;
             entry.kind = TLogKind::ComPlusApp;
@@ -95,6 +97,8 @@ void TComPlusInstall::Finish() {
             m_created.push_back(entry);
             m_log.Line(L"COM+ application created: " + entry.name + L" " + key);
             for (const TPlanComPlusComponent& c : app.components) {
+                if (step)
+                    step(L"COM+ " + Wide(app.name) + L": " + Wide(c.progId));
                 catalog.InstallComponent(app, key, c);
                 m_log.Line(L"COM+ component installed: " + Wide(c.progId) + L" from " +
                            Wide(c.dll));

@@ -8,6 +8,7 @@
 #include "complusplan.h"
 #include "installlog.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ public:
     // Every record of the install, in stream order (see TComPlusCollector::Take).
     bool Take(const TContainerRecord& record) { return m_collector.Take(record); }
 
-    // Creates the applications and installs their components. Throws EComPlusFailure; the
-    // applications created before stay in Created().
-    void Finish();
+    // Creates the applications and installs their components; `step` hears each one's name (the
+    // progress page shows it). Throws EComPlusFailure; the applications created before stay in
+    // Created().
+    void Finish(const std::function<void(const std::wstring&)>& step = {});
 
     // The applications this install created (log entries of kind ComPlusApp), in order.
     const std::vector<TLogEntry>& Created() const { return m_created; }

@@ -859,7 +859,7 @@ void TInstaller::install() {
         }
     };
     try {
-        comPlus.Finish();
+        comPlus.Finish([this](const std::wstring& what) { m_observer.Step(what); });
     } catch (const EComPlusFailure& e) {
         takeComPlus();
         throw EInstallFailure{e.message};
