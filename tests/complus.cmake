@@ -23,7 +23,7 @@ add_custom_target(vexor_test_complus_helpers
     DEPENDS ${winhelpers_dir}/fakecomadmin.dll ${winhelpers_dir}/vexorinvoice.dll)
 
 vexor_add_test(NAME tst_complusinstall SOURCES tst_complusinstall.cpp installfixture.h
-    LIBS vexor_platform vexor_project Qt6::Core)
+    readertestutil.h LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core ZLIB::ZLIB)
 target_compile_definitions(tst_complusinstall PRIVATE VEXOR_WINHELPERS_DIR="${winhelpers_dir}")
 add_dependencies(tst_complusinstall vexor-build vexorsetup-default vexorsetup_runtime
     vexor_test_winhelpers vexor_test_complus_helpers)

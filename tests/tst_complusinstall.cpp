@@ -10,6 +10,7 @@
 #include "project/newprojectanswers.h"
 #include "project/setupdata.h"
 #include "project/tablefields.h"
+#include "readertestutil.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -302,6 +303,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(kPrefix.DriveC(kFolder + "\\vexorcom.dll")));
         QCOMPARE(saved("Applications").size(), 1);
         QDir(kPrefix.DriveC(kFolder)).removeRecursively();
+    }
+
+    // Damaged COM+ records (a setup the test writes itself) are refused before anything is
+    // written, each named with what is wrong, also where a catalog is there.
+    void refusesDamagedRecordsBeforeChangingAnything() {
+        using namespace ReaderTest;
+        freshCatalog();
+        const QByteArray image = contentOf(kRuntime);
+        QVERIFY(image.startsWith("MZ"));
+        const QByteArray container =
+            openingItems() +
+            text("OBJECT_TYPE=FOLDER\r\nPACKAGE_ID=1\r\nID=2\r\nFOLDER=<INSTALL>\\a\r\n"
+                 "OPTION=0\r\nReadOnly=False\r\nHidden=False") +
+            fileRecord(3, "<INSTALL>\\a\\x.txt", "abc") +
+            text("OBJECT_TYPE=MTS_APP\r\npackage_id=1\r\nid=8\r\nname=Shop\r\n"
+                 "authentication=9") +
+            fileRecord(9, "<INSTALL>\\shop.dll", "MZ") +
+            text("OBJECT_TYPE=MTS_COMPONENT\r\nAPPLICATION=Shop\r\nProgID=Shop.Order") +
+            text("OBJECT_TYPE=MTS_APP\r\npackage_id=1\r\nid=10\r\nname=Other") +
+            text("OBJECT_TYPE=MTS_COMPONENT\r\nAPPLICATION=Other\r\nProgID=Other.One\r\n"
+                 "transaction=Sometimes") +
+            text("END");
+        const QString setup = writeVolumes(m_dir.filePath("damaged"),
+                                           image + zlibCompress(container), quint32(image.size()));
+        QVERIFY(!setup.isEmpty());
+        QCOMPARE(runFailing({setup, "/S", "/LOG=C:\\damaged.log", "/D=" + kFolder}, {}), 1);
+        const QString log = logOf("damaged.log");
+        QVERIFY2(log.contains("nothing was changed: COM+ application \"Shop\" (MTS_APP, id 8): "
+                              "authentication=9 is not a number from 0 to 6; COM+ component "
+                              "\"Shop.Order\" of \"Shop\" (MTS_COMPONENT): its application cannot "
+                              "be installed; COM+ component \"Other.One\" of \"Other\" "
+                              "(MTS_COMPONENT): transaction=Sometimes is none of "),
+                 qPrintable(log));
+        QVERIFY2(!log.contains("COM+ application \"Other\""), qPrintable(log));
+        QVERIFY(!QFileInfo::exists(kPrefix.DriveC(kFolder)));
+        QVERIFY2(!calls().contains("Add"), qPrintable(calls()));
     }
 
     // Without a catalog (plain Wine) the install stops before changing anything, naming each
