@@ -361,8 +361,8 @@ private slots:
                  std::string("this setup program cannot create SQL Server databases yet"));
         QCOMPARE(UnhandledReason(TRecordKind::MtsComponent, {true, false}),
                  std::string("this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)"));
-        QCOMPARE(UnhandledReason(TRecordKind::MtsApp, {false, true}),
-                 std::string("this setup program cannot install COM+ applications yet"));
+        // Where the catalog can be made, the runtime asks it about each COM+ record instead.
+        QCOMPARE(UnhandledReason(TRecordKind::MtsApp, {false, true}), std::string());
     }
 
     // The whole container is looked through, also past file contents and the records the

@@ -1,21 +1,30 @@
 // A COM in-process server for the COM+ packaging tests: one class, ProgID "Vexor.TestOrder",
 // whose objects answer IUnknown and ITestOrder (Total() returns 42). DllRegisterServer writes the
 // usual class registration (ProgID -> CLSID, CLSID -> InprocServer32 = this file, ProgID);
-// DllUnregisterServer removes it again.
+// DllUnregisterServer removes it again. Built with VEXOR_COMSERVER_INVOICE defined, it is a
+// second server of the same kind with its own class, ProgID "Vexor.TestInvoice".
 #include <windows.h>
 
 #include <string>
 
 namespace {
 
+#ifdef VEXOR_COMSERVER_INVOICE
+// {6F1A2B3F-4D5E-4F60-8172-93A4B5C6D7E8}
+const CLSID ClassId = {
+    0x6f1a2b3f, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
+const wchar_t* const ProgId = L"Vexor.TestInvoice";
+const wchar_t* const ClassKey = L"CLSID\\{6F1A2B3F-4D5E-4F60-8172-93A4B5C6D7E8}";
+#else
 // {6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}
 const CLSID ClassId = {
     0x6f1a2b3c, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
+const wchar_t* const ProgId = L"Vexor.TestOrder";
+const wchar_t* const ClassKey = L"CLSID\\{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
+#endif
 // {6F1A2B3D-4D5E-4F60-8172-93A4B5C6D7E8}
 const IID InterfaceId = {
     0x6f1a2b3d, 0x4d5e, 0x4f60, {0x81, 0x72, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8}};
-const wchar_t* const ProgId = L"Vexor.TestOrder";
-const wchar_t* const ClassKey = L"CLSID\\{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
 
 HINSTANCE g_module = nullptr;
 LONG g_objects = 0;

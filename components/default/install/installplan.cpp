@@ -447,13 +447,13 @@ std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target) {
     if (kind == TRecordKind::Database)
         return target.sqlServerDriver ? "this setup program cannot create SQL Server databases yet"
                                       : "this machine has no ODBC driver for SQL Server";
-    return target.comPlusCatalog ? "this setup program cannot install COM+ applications yet"
+    return target.comPlusCatalog ? std::string()
                                  : "this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)";
 }
 
 TContainerScan ScanContainer(TContainerReader& reader) {
     TContainerScan scan;
-    TContainerRecord record;
+    TContainerRecord record, previous;
     while (reader.Next(record)) {
         std::string text = UnhandledRecordText(record);
         if (!text.empty()) {
@@ -463,6 +463,11 @@ TContainerScan ScanContainer(TContainerReader& reader) {
         if (record.kind == TRecordKind::File)
             scan.contentBytes[RecordNumber(record.Value(RecordKey::PackageId))] +=
                 record.contentSize;
+        if (record.kind == TRecordKind::MtsComponent && previous.kind == TRecordKind::File)
+            scan.comPlusRecords.push_back(previous);
+        if (record.kind == TRecordKind::MtsApp || record.kind == TRecordKind::MtsComponent)
+            scan.comPlusRecords.push_back(record);
+        std::swap(record, previous);
     }
     return scan;
 }

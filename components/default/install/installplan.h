@@ -155,9 +155,11 @@ std::string UnhandledRecordText(const TContainerRecord& record);
 // What the target machine offers for those records.
 struct TTargetAbilities {
     bool sqlServerDriver = false; // an ODBC driver for SQL Server is installed
-    bool comPlusCatalog = false;  // the COM+ admin catalog (COMAdmin.COMAdminCatalog) is registered
+    bool comPlusCatalog = false;  // the COM+ admin catalog (COMAdmin.COMAdminCatalog) can be made
 };
 // Why a record of `kind` (one that UnhandledRecordText names) is not installed on that target.
+// COM+ records are installed where the catalog can be made: the reason is then empty (what else
+// stops them is for the runtime's look at the catalog to say).
 std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target);
 
 // What the install learns from reading the whole container before it changes anything.
@@ -165,6 +167,9 @@ struct TContainerScan {
     std::vector<std::string> unhandled; // UnhandledRecordText of each such record, stream order
     std::vector<TRecordKind> unhandledKinds;   // their kinds, in the same order
     std::map<int, std::uint64_t> contentBytes; // file content per package id
+    // The MTS_APP and MTS_COMPONENT records, each component with the record before it when
+    // that is a FILE record (its DLL), in stream order: what TComPlusCollector takes.
+    std::vector<TContainerRecord> comPlusRecords;
 };
 // Reads the container to its end (file contents skipped); a damaged container throws the
 // reader's error.

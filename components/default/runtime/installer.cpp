@@ -1,7 +1,9 @@
 #include "installer.h"
 
 #include "certificatetable.h"
+#include "comadmincatalog.h"
 #include "commandrunner.h"
+#include "complusinstall.h"
 #include "containerreader.h"
 #include "foldertree.h"
 #include "installlog.h"
@@ -546,6 +548,12 @@ void TInstaller::rollback() {
         if (c.entry.kind == TLogKind::BdeAlias)
             aliases.push_back(c.entry);
     TRuntimeInstall::RemoveAliases(aliases, m_log);
+    // COM+ applications while their DLLs are still there.
+    std::vector<TLogEntry> comPlusApps;
+    for (const TChange& c : m_changes)
+        if (c.entry.kind == TLogKind::ComPlusApp)
+            comPlusApps.push_back(c.entry);
+    TComPlusInstall::RemoveApplications(comPlusApps, m_log);
     for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
         const TChange& c = *it;
         switch (c.entry.kind) {
@@ -581,6 +589,7 @@ void TInstaller::rollback() {
         }
         case TLogKind::Command:
         case TLogKind::BdeAlias:
+        case TLogKind::ComPlusApp:
             break;
         }
     }
@@ -616,11 +625,8 @@ TTargetAbilities targetAbilities() {
         }
         RegCloseKey(h);
     }
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"COMAdmin.COMAdminCatalog\\CLSID", 0, KEY_READ, &h) ==
-        ERROR_SUCCESS) {
-        target.comPlusCatalog = true;
-        RegCloseKey(h);
-    }
+    std::wstring error;
+    target.comPlusCatalog = TComAdminCatalog().Open(error);
     return target;
 }
 
@@ -633,10 +639,31 @@ TContainerScan scanSetup(const std::wstring& setup, TVolumeLocator locate) {
     if (scan.unhandled.empty())
         return scan;
     const TTargetAbilities target = targetAbilities();
+    // COM+ records by what the catalog says of them, one reason per record (empty: installable).
+    const UINT codePage = reader.CodePage();
+    const std::vector<std::string> comPlus =
+        TComPlusInstall::Check(scan.comPlusRecords, [codePage](std::string_view bytes) {
+            return DecodeAnsi16(codePage, bytes);
+        });
+    std::size_t nextComPlus = 0;
     std::wstring list;
-    for (std::size_t i = 0; i < scan.unhandled.size(); ++i)
-        list += (list.empty() ? L"" : L"; ") + FromUtf8(scan.unhandled[i]) + L": " +
-                FromUtf8(UnhandledReason(scan.unhandledKinds[i], target));
+    for (std::size_t i = 0; i < scan.unhandled.size(); ++i) {
+        const TRecordKind kind = scan.unhandledKinds[i];
+        std::string reason;
+        if (kind == TRecordKind::MtsApp || kind == TRecordKind::MtsComponent) {
+            if (nextComPlus < comPlus.size())
+                reason = comPlus[nextComPlus];
+            ++nextComPlus;
+            if (reason.empty())
+                continue;
+        } else {
+            reason = UnhandledReason(kind, target);
+        }
+        list +=
+            (list.empty() ? L"" : L"; ") + FromUtf8(scan.unhandled[i]) + L": " + FromUtf8(reason);
+    }
+    if (list.empty())
+        return scan;
     throw EInstallFailure{L"this setup holds records this machine cannot take; nothing was "
                           L"changed: " +
                           list};
@@ -736,6 +763,11 @@ void TInstaller::install() {
     // installs anything, and only then is the installation folder made.
     TSetupCommands commands(m_log, planner, codePage);
     TRuntimeInstall runtimes(m_log);
+    // COM+ applications, once their DLLs are written and registered.
+    TComPlusInstall comPlus(
+        m_log, [codePage](std::string_view bytes) { return DecodeAnsi16(codePage, bytes); },
+        [&planner](const TContainerRecord& file) { return planner.File(file).path; },
+        [&planner](int package) { return planner.IsChosen(package); });
     TContainerRecord record;
     while (reader.Next(record)) {
         checkCancel();
@@ -751,6 +783,12 @@ void TInstaller::install() {
             ensureFolder(m_installFolder);
         if (record.kind == TRecordKind::Script)
             continue;
+        try {
+            if (comPlus.Take(record))
+                continue;
+        } catch (const TPlanError& e) {
+            throw EInstallFailure{FromUtf8(UnhandledRecordText(record) + ": " + e.message)};
+        }
         if (record.kind != TRecordKind::Folder && record.kind != TRecordKind::File &&
             record.kind != TRecordKind::Shortcut && record.kind != TRecordKind::Registry &&
             record.kind != TRecordKind::BdeAlias && record.kind != TRecordKind::Mdac)
@@ -812,6 +850,21 @@ void TInstaller::install() {
         throw EInstallFailure{e.message};
     }
     takeAliases();
+    // The COM+ applications created are changes too, also when a later one fails.
+    const auto takeComPlus = [&] {
+        for (const TLogEntry& created : comPlus.Created()) {
+            TChange c;
+            c.entry = created;
+            m_changes.push_back(std::move(c));
+        }
+    };
+    try {
+        comPlus.Finish([this](const std::wstring& what) { m_observer.Step(what); });
+    } catch (const EComPlusFailure& e) {
+        takeComPlus();
+        throw EInstallFailure{e.message};
+    }
+    takeComPlus();
     // A library this install wrote and a command registered is unregistered by rollback and
     // uninstall, like a file marked REGISTER.
     commands.Run(TCommandStage::AfterCopying, [this](const std::wstring& library) {
@@ -963,6 +1016,8 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
     RunBeforeUninstall(entries, log);
     // The aliases marked for removal, while the BDE files they need are still there.
     TRuntimeInstall::RemoveAliases(entries, log);
+    // COM+ applications before the DLLs they use go.
+    TComPlusInstall::RemoveApplications(entries, log);
     bool fileTypes = false;         // a file type key removed: the shell is told at the end
     std::vector<TLogEntry> folders; // tried again once the uninstaller and its log are gone
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -1015,6 +1070,7 @@ int RunSilentUninstall(const TSetupOptions& options, const std::wstring& uninsta
             break;
         case TLogKind::Command:
         case TLogKind::BdeAlias:
+        case TLogKind::ComPlusApp:
             break; // done first
         }
     }

@@ -38,6 +38,8 @@ std::string FormatLogEntry(const TLogEntry& e) {
         return "VALUE\t" + ToUtf8(e.root) + "\t" + ToUtf8(e.path) + "\t" + ToUtf8(e.name);
     case TLogKind::BdeAlias:
         return "BDEALIAS\t" + std::to_string(e.option) + "\t" + ToUtf8(e.name);
+    case TLogKind::ComPlusApp:
+        return "COMPLUSAPP\t" + ToUtf8(e.path) + "\t" + ToUtf8(e.name);
     case TLogKind::Command: {
         std::string line = "COMMAND";
         for (const std::string& field : CommandLogFields(e.command))
@@ -98,6 +100,10 @@ bool ReadInstallLog(const std::wstring& path, std::vector<TLogEntry>& entries) {
         } else if (p[0] == "BDEALIAS" && p.size() == 3 && !p[2].empty()) {
             e.kind = TLogKind::BdeAlias;
             e.option = std::atoi(p[1].c_str());
+            e.name = FromUtf8(p[2]);
+        } else if (p[0] == "COMPLUSAPP" && p.size() == 3 && !p[2].empty()) {
+            e.kind = TLogKind::ComPlusApp;
+            e.path = FromUtf8(p[1]);
             e.name = FromUtf8(p[2]);
         } else if (p[0] == "COMMAND") {
             std::optional<TPlanCommand> command =

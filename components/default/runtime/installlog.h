@@ -14,15 +14,17 @@
 inline constexpr wchar_t InstallLogName[] = L"Install.log";
 inline constexpr wchar_t UninstallerName[] = L"Uninstall.exe";
 
-enum class TLogKind { Folder, File, Shortcut, Key, Value, Command, BdeAlias };
+enum class TLogKind { Folder, File, Shortcut, Key, Value, Command, BdeAlias, ComPlusApp };
 
 struct TLogEntry {
     TLogKind kind = TLogKind::File;
     int option = 0;          // Folder: 0 remove when empty, 1 keep, 2 remove with content;
                              // BdeAlias: the code page of the name's bytes
-    std::wstring path;       // Folder, File, Shortcut: the path; Key, Value: the key below root
+    std::wstring path;       // Folder, File, Shortcut: the path; Key, Value: the key below root;
+                             // ComPlusApp: the application's key in the COM+ catalog
     std::wstring root;       // Key, Value: "HKEY_LOCAL_MACHINE", ...
-    std::wstring name;       // Value: the value name (empty = default value); BdeAlias: the alias
+    std::wstring name;       // Value: the value name (empty = default value); BdeAlias: the alias;
+                             // ComPlusApp: the application's name
     bool registered = false; // File: DllUnregisterServer is called before it is removed
     TPlanCommand command;    // Command: run by the uninstaller before anything is removed
 };
