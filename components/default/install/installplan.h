@@ -158,6 +158,8 @@ struct TTargetAbilities {
     bool comPlusCatalog = false;  // the COM+ admin catalog (COMAdmin.COMAdminCatalog) is registered
 };
 // Why a record of `kind` (one that UnhandledRecordText names) is not installed on that target.
+// For a database only the missing driver is known here; what the server answers is added by the
+// runtime's check (databaseinstall.h).
 std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target);
 
 // What the install learns from reading the whole container before it changes anything.
@@ -165,6 +167,9 @@ struct TContainerScan {
     std::vector<std::string> unhandled; // UnhandledRecordText of each such record, stream order
     std::vector<TRecordKind> unhandledKinds;   // their kinds, in the same order
     std::map<int, std::uint64_t> contentBytes; // file content per package id
+    // The MSDB records, stream order: checked against the target's SQL Server before the
+    // install changes anything (databaseinstall.h).
+    std::vector<TContainerRecord> databases;
 };
 // Reads the container to its end (file contents skipped); a damaged container throws the
 // reader's error.
