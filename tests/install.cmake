@@ -142,6 +142,8 @@ vexor_add_test(NAME tst_databaseplan SOURCES tst_databaseplan.cpp
 add_library(vexorfakeodbc MODULE fakeodbc/fakeodbc.cpp)
 set_target_properties(vexorfakeodbc PROPERTIES AUTOMOC OFF PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# Its entry points call each other: bound to its own, not to the driver manager's of the same name.
+target_link_options(vexorfakeodbc PRIVATE -Wl,-Bsymbolic)
 vexor_add_test(NAME tst_databaseinstall SOURCES tst_databaseinstall.cpp installfixture.h
     LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
 target_compile_definitions(tst_databaseinstall PRIVATE

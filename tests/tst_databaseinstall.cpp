@@ -1,8 +1,9 @@
 // SQL Server databases end to end, through a stand-in ODBC driver of the tests
 // (tests/fakeodbc/fakeodbc.cpp, a Linux library that unixODBC loads). unixODBC finds it under the
 // name "ODBC Driver 17 for SQL Server" in an odbcinst.ini of the test (ODBCSYSINI); Wine's
-// odbc32 hands its calls to unixODBC and lists that driver in the prefix's registry, so the
-// setup runtime under Wine takes it for the target's SQL Server driver. vexor-build reaches the
+// odbc32 hands its calls (SQLDriversW, SQLDriverConnectW, ...) to unixODBC, so the setup runtime
+// under Wine finds that driver in the driver manager's list and takes it for the target's SQL
+// Server driver. vexor-build reaches the
 // same driver for the export of a type-3 database. The driver writes every connection string and
 // statement to a file and answers whether a database exists from the environment.
 //

@@ -335,10 +335,6 @@ SQLRETURN diagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT number, Char* state
     return put(convert(d.message), message, capacity, length);
 }
 
-std::string same(const std::string& s) {
-    return s;
-}
-
 std::basic_string<SQLWCHAR> wide(const std::string& s) {
     const std::u16string w = toWide(s);
     return std::basic_string<SQLWCHAR>(w.begin(), w.end());

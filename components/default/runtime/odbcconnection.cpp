@@ -188,17 +188,42 @@ std::vector<std::optional<std::wstring>> TOdbcConnection::QueryRow(const std::ws
 
 std::vector<std::wstring> InstalledOdbcDrivers() {
     std::vector<std::wstring> names;
+    const auto add = [&names](std::wstring name) {
+        for (const std::wstring& n : names)
+            if (CompareStringOrdinal(n.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL)
+                return;
+        names.push_back(std::move(name));
+    };
     HKEY h = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers", 0,
-                      KEY_READ, &h) != ERROR_SUCCESS)
-        return names;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumValueW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
+                      KEY_READ, &h) == ERROR_SUCCESS) {
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (RegEnumValueW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            add(std::wstring(name, length));
+        }
+        RegCloseKey(h);
     }
-    RegCloseKey(h);
+    // The driver manager's own list: the same on Windows; under Wine it is that of the host's
+    // driver manager, which Wine's odbc32 hands every call to.
+    SQLHENV env = SQL_NULL_HENV;
+    if (!ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return names;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLWCHAR description[256];
+    SQLWCHAR attributes[1024];
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+        SQLSMALLINT length = 0, attributesLength = 0;
+        if (!ok(SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)),
+                            &length, attributes, SQLSMALLINT(std::size(attributes)),
+                            &attributesLength)))
+            break;
+        length = std::clamp<SQLSMALLINT>(length, 0, SQLSMALLINT(std::size(description) - 1));
+        add(std::wstring(reinterpret_cast<const wchar_t*>(description), std::size_t(length)));
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return names;
 }

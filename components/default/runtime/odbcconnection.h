@@ -38,5 +38,7 @@ private:
     bool m_connected = false;
 };
 
-// The driver names listed under HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBCINST.INI\ODBC Drivers.
+// The names of the installed ODBC drivers: those listed under
+// HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBCINST.INI\ODBC Drivers and those the driver manager lists
+// (SQLDriversW), each once.
 std::vector<std::wstring> InstalledOdbcDrivers();
