@@ -363,8 +363,8 @@ private slots:
         // database is there.
         if (!dropped.isEmpty()) {
             const qsizetype at = got.indexOf(QRegularExpression("^EXEC USE \\[master\\];.*"));
-            const qsizetype failed =
-                got.indexOf(QRegularExpression("^EXEC .*" + QRegularExpression::escape(failing)));
+            const qsizetype failed = got.indexOf(
+                QRegularExpression("EXEC .*" + QRegularExpression::escape(failing) + ".*"));
             QVERIFY(failed > 0 && at > failed);
             QCOMPARE(got[at - 1], exists("Sa]l''es"));
         }
