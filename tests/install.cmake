@@ -147,7 +147,7 @@ target_link_options(vexorfakeodbc PRIVATE -Wl,-Bsymbolic)
 vexor_add_test(NAME tst_databaseinstall SOURCES tst_databaseinstall.cpp installfixture.h
     LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
 target_compile_definitions(tst_databaseinstall PRIVATE
-    VEXOR_FAKEODBC="$<TARGET_FILE:vexorfakeodbc>")
+    VEXOR_FAKEODBC="$<TARGET_FILE:vexorfakeodbc>" VEXOR_PAGEDRIVER="${vexor_pagedriver}")
 add_dependencies(tst_databaseinstall vexor-build vexorsetup-default vexorsetup_runtime
-    vexorfakeodbc)
+    vexorfakeodbc vexor_pagedriver)
 set_tests_properties(tst_databaseinstall PROPERTIES TIMEOUT 900)

@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -395,6 +396,57 @@ private slots:
                               "): this machine has no ODBC driver for SQL Server"),
                  qPrintable(log));
         QVERIFY(!QFileInfo::exists(kPlain.DriveC(kFolder)));
+    }
+
+    // With the pages, SelectDBPath asks for the folder of the database's files before anything
+    // changes (pagedriver.exe presses OK in that dialog: the desktop folder); the database
+    // without it goes to the server's default folders.
+    void pagesAskForTheFolder() {
+        if (m_setup.isEmpty())
+            QSKIP("no setup was built");
+        if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QFile::remove(m_calls);
+        const QString script = m_dir.filePath("pages.sh");
+        const auto quoted = [](QString a) { return "'" + a.replace("'", "'\\''") + "'"; };
+        QStringList driver{quoted(wine()), quoted(VEXOR_PAGEDRIVER)};
+        for (const char* step : {"page:welcome", "next", "page:folder", "next", "page:ready",
+                                 "next", "question:ok", "page:finish", "next"})
+            driver << step;
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + quoted(wine()) + " " + quoted(m_setup) +
+                 " /LOG=C:\\\\pages.log &\nsetup=$!\n" + driver.join(' ') +
+                 "\ndriver=$?\n[ $driver -eq 0 ] || " +
+                 quoted(QFileInfo(wine()).dir().filePath("wineserver")) +
+                 " -k\nwait $setup\n"
+                 "echo \"setup=$? driver=$driver\"\n")
+                    .toUtf8());
+        f.close();
+        QProcess p;
+        p.setProcessEnvironment(environment(kPrefix.Environment(), {}));
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", "sh", script});
+        QVERIFY(p.waitForFinished(240000));
+        kPrefix.Wait();
+        const QString output = QString::fromUtf8(p.readAll());
+        QVERIFY2(output.contains("setup=0 driver=0"), qPrintable(output));
+        const QString log = progressLog(kPrefix, "pages.log");
+        const QRegularExpression chosen("Folder chosen for the SQL Server database \"Sa\\]l'es\": "
+                                        "(C:\\\\users\\\\[^\\r\\n]+)");
+        const QRegularExpressionMatch m = chosen.match(log);
+        QVERIFY2(m.hasMatch(), qPrintable(log));
+        const QString folder = m.captured(1).replace("\\", "\\\\");
+        const QStringList got = calls();
+        QVERIFY2(got.contains("EXEC CREATE DATABASE [Sa]]l'es]\\r\\nON (NAME = N'Sa]l''es', "
+                              "FILENAME = N'" +
+                              folder +
+                              "\\\\Sa]l''es.mdf')\\r\\nLOG ON "
+                              "(NAME = N'Sa]l''es_log', FILENAME = N'" +
+                              folder + "\\\\Sa]l''eslog.ldf')"),
+                 qPrintable(got.join('\n')));
+        QVERIFY2(got.join('\n').contains("TO N'C:\\\\SQL\\\\Data\\\\Archive.mdf'"),
+                 qPrintable(got.join('\n')));
     }
 
     void cleanupTestCase() {
