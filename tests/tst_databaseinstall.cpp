@@ -341,7 +341,7 @@ private slots:
         QTest::addColumn<QStringList>("dropped");
         QTest::newRow("second batch of the script") << "INSERT INTO" << QStringList{"Sa]]l'es"};
         QTest::newRow("restore") << "RESTORE DATABASE" << QStringList{"Sa]]l'es"};
-        QTest::newRow("nothing made yet") << "CREATE DATABASE" << QStringList{};
+        QTest::newRow("a failed CREATE drops nothing") << "CREATE DATABASE" << QStringList{};
     }
     void rollsBackAfterALaterFailure() {
         if (m_setup.isEmpty())

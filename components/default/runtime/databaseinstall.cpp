@@ -229,8 +229,10 @@ void TDatabaseInstall::install(TDatabase& d) {
         switch (d.plan.type) {
         case TDatabaseType::Create: {
             const TDatabaseFolders folders = d.folders ? *d.folders : defaultFolders();
-            d.made = true; // a half-made database is dropped by the rollback too
             m_connection.Execute(Wide(DatabaseSql::CreateStatement(d.plan, folders)), kWorkSeconds);
+            // Only what this install surely made is dropped by the rollback: a database that
+            // someone else made meanwhile fails the statement and stays.
+            d.made = true;
             m_log.Line(L"SQL Server database created: " + name + L" (" +
                        Wide(DatabaseSql::FilePath(folders.data, d.plan.dataFile)) + L", " +
                        Wide(DatabaseSql::FilePath(folders.log, d.plan.logFile)) + L")");
@@ -241,10 +243,10 @@ void TDatabaseInstall::install(TDatabase& d) {
                 throw EDatabaseFailure{FromUtf8(d.plan.title) +
                                        L": the setup carries no backup of it"};
             const TDatabaseFolders folders = d.folders ? *d.folders : defaultFolders();
-            d.made = true;
             m_connection.Execute(
                 Wide(DatabaseSql::RestoreStatement(d.plan, Utf16(d.backup), folders)),
                 kWorkSeconds);
+            d.made = true;
             m_log.Line(L"SQL Server database restored: " + name + L" (" +
                        Wide(DatabaseSql::FilePath(folders.data, d.plan.dataFile)) + L", " +
                        Wide(DatabaseSql::FilePath(folders.log, d.plan.logFile)) + L")");

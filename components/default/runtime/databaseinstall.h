@@ -70,7 +70,7 @@ private:
         std::optional<TDatabaseFolders> folders; // chosen by the user
         std::u16string script;
         std::wstring backup; // the carried backup, in the temporary folder
-        bool made = false;   // CREATE or RESTORE was sent
+        bool made = false;   // CREATE or RESTORE succeeded
     };
 
     void connect();
