@@ -132,3 +132,22 @@ target_compile_definitions(tst_mtsinstall PRIVATE
 add_dependencies(tst_mtsinstall vexor-build vexorsetup-default vexorsetup_runtime
     vexor_test_winhelpers)
 set_tests_properties(tst_mtsinstall PROPERTIES TIMEOUT 600)
+
+# SQL Server databases: the runtime's plan on the host; under wine through a stand-in ODBC
+# driver of the tests (a Linux library that unixODBC loads, in Wine's odbc32 too), built and
+# installed with a database to create and one to restore, refused, rolled back, and refused
+# again without the driver.
+vexor_add_test(NAME tst_databaseplan SOURCES tst_databaseplan.cpp
+    LIBS vexor_setupinstall Qt6::Core)
+add_library(vexorfakeodbc MODULE fakeodbc/fakeodbc.cpp)
+set_target_properties(vexorfakeodbc PROPERTIES AUTOMOC OFF PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# Its entry points call each other: bound to its own, not to the driver manager's of the same name.
+target_link_options(vexorfakeodbc PRIVATE -Wl,-Bsymbolic)
+vexor_add_test(NAME tst_databaseinstall SOURCES tst_databaseinstall.cpp installfixture.h
+    LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
+target_compile_definitions(tst_databaseinstall PRIVATE
+    VEXOR_FAKEODBC="$<TARGET_FILE:vexorfakeodbc>" VEXOR_PAGEDRIVER="${vexor_pagedriver}")
+add_dependencies(tst_databaseinstall vexor-build vexorsetup-default vexorsetup_runtime
+    vexorfakeodbc vexor_pagedriver)
+set_tests_properties(tst_databaseinstall PROPERTIES TIMEOUT 900)

@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(UnhandledReason(TRecordKind::Database, {}),
                  std::string("this machine has no ODBC driver for SQL Server"));
         QCOMPARE(UnhandledReason(TRecordKind::Database, {true, false}),
-                 std::string("this setup program cannot create SQL Server databases yet"));
+                 std::string("the SQL Server of this machine cannot take it"));
         QCOMPARE(UnhandledReason(TRecordKind::MtsComponent, {true, false}),
                  std::string("this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)"));
         // Where the catalog can be made, the runtime asks it about each COM+ record instead.
@@ -383,15 +383,17 @@ private slots:
         const struct {
             QByteArray records;
             QStringList expected;
-            quint64 bytes; // content of package 1
+            quint64 bytes;             // content of package 1
+            std::size_t databases = 0; // MSDB records, kept for the check on the SQL Server
         } cases[] = {
             {folder + fileRecord(3, "<INSTALL>\\a\\x.txt", QByteArray(5000, 'x')) + registry + end,
              {},
              5000},
             {folder + fileRecord(3, "<INSTALL>\\x.txt", "abc") + registry + database + component +
                  end,
-             {"SQL Server database (MSDB, id 7)", "COM+ component (MTS_COMPONENT, id 9)"},
-             3},
+             {"COM+ component (MTS_COMPONENT, id 9)"},
+             3,
+             1},
         };
         int n = 0;
         for (const auto& c : cases) {
@@ -405,6 +407,7 @@ private slots:
             for (const std::string& t : scan.unhandled)
                 found << QString::fromStdString(t);
             QCOMPARE(found, c.expected);
+            QCOMPARE(scan.databases.size(), c.databases);
             QCOMPARE(scan.contentBytes.size(), std::size_t(1));
             QCOMPARE(scan.contentBytes.at(1), c.bytes);
         }

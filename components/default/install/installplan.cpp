@@ -445,7 +445,7 @@ std::string UnhandledRecordText(const TContainerRecord& record) {
 
 std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target) {
     if (kind == TRecordKind::Database)
-        return target.sqlServerDriver ? "this setup program cannot create SQL Server databases yet"
+        return target.sqlServerDriver ? "the SQL Server of this machine cannot take it"
                                       : "this machine has no ODBC driver for SQL Server";
     return target.comPlusCatalog ? std::string()
                                  : "this machine has no COM+ catalog (COMAdmin.COMAdminCatalog)";
@@ -455,6 +455,10 @@ TContainerScan ScanContainer(TContainerReader& reader) {
     TContainerScan scan;
     TContainerRecord record, previous;
     while (reader.Next(record)) {
+        if (record.kind == TRecordKind::Database) {
+            scan.databases.push_back(record);
+            continue;
+        }
         std::string text = UnhandledRecordText(record);
         if (!text.empty()) {
             scan.unhandled.push_back(std::move(text));

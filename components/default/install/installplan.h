@@ -159,7 +159,9 @@ struct TTargetAbilities {
 };
 // Why a record of `kind` (one that UnhandledRecordText names) is not installed on that target.
 // COM+ records are installed where the catalog can be made: the reason is then empty (what else
-// stops them is for the runtime's look at the catalog to say).
+// stops them is for the runtime's look at the catalog to say). For a database only the missing
+// driver is known here; what the server answers is added by the runtime's check
+// (databaseinstall.h).
 std::string UnhandledReason(TRecordKind kind, const TTargetAbilities& target);
 
 // What the install learns from reading the whole container before it changes anything.
@@ -170,6 +172,9 @@ struct TContainerScan {
     // The MTS_APP and MTS_COMPONENT records, each component with the record before it when
     // that is a FILE record (its DLL), in stream order: what TComPlusCollector takes.
     std::vector<TContainerRecord> comPlusRecords;
+    // The MSDB records, stream order: checked against the target's SQL Server before the
+    // install changes anything (databaseinstall.h).
+    std::vector<TContainerRecord> databases;
 };
 // Reads the container to its end (file contents skipped); a damaged container throws the
 // reader's error.

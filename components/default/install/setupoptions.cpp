@@ -79,6 +79,8 @@ TSetupOptions ParseSetupCommandLine(std::u16string_view line) {
             options.silent = true;
         else if (isSwitch && startsWithNoCase(name, u"LOG="))
             options.logFile = std::u16string(name.substr(4));
+        else if (isSwitch && startsWithNoCase(name, u"SQLSERVER="))
+            options.sqlServer = std::u16string(name.substr(10));
         else if (isSwitch && equalsNoCase(name, u"verify"))
             options.verify = true;
         else if (isSwitch && equalsNoCase(name, u"list"))

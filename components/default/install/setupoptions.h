@@ -13,6 +13,8 @@ struct TSetupOptions {
     std::u16string logFile; // /LOG=file (may be quoted)
     std::u16string folder;  // /D=folder: the rest of the line, blanks included, no quotes
     std::u16string unknown; // the first argument not understood
+    // /SQLSERVER=name: the SQL Server of the setup's databases
+    std::u16string sqlServer;
 };
 
 // Parses the whole command line as Windows hands it over (the program's own name first, quoted

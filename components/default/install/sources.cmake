@@ -5,6 +5,7 @@
 set(VEXOR_SETUP_INSTALL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/bdealiasrequest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commandplan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/databaseplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installplan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registrydata.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtimeplan.cpp

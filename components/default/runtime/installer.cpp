@@ -5,6 +5,7 @@
 #include "commandrunner.h"
 #include "complusinstall.h"
 #include "containerreader.h"
+#include "databaseinstall.h"
 #include "foldertree.h"
 #include "installlog.h"
 #include "installplan.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -164,6 +166,7 @@ private:
     int m_temp = 0;
     std::uint64_t m_done = 0;  // content bytes handled, for the progress
     std::uint64_t m_total = 0; // content bytes of the chosen packages
+    TDatabaseInstall m_databases{m_log, m_observer};
 };
 
 bool TInstaller::tryMoveAside(const std::wstring& path, std::wstring& backup, DWORD& error) {
@@ -542,6 +545,8 @@ void TInstaller::writeInstallLog() {
 }
 
 void TInstaller::rollback() {
+    // The databases were made after everything else but the uninstaller and the log.
+    m_databases.Rollback();
     // Aliases first: they were made last, and the BDE files they need are still in place.
     std::vector<TLogEntry> aliases;
     for (const TChange& c : m_changes)
@@ -632,11 +637,15 @@ TTargetAbilities targetAbilities() {
 
 // Reads the whole setup once before anything is changed: refuses one with records this machine
 // cannot take (naming each with the reason), and learns the content sizes for the progress.
-TContainerScan scanSetup(const std::wstring& setup, TVolumeLocator locate) {
+// `databases` tells what the target's SQL Server cannot take (TDatabaseInstall::Check).
+TContainerScan
+scanSetup(const std::wstring& setup, TVolumeLocator locate,
+          const std::function<std::vector<std::wstring>(const TContainerScan&)>& databases) {
     TVolumeReader volumes(ToUtf8(setup), std::move(locate));
     TContainerReader reader(volumes);
     TContainerScan scan = ScanContainer(reader);
-    if (scan.unhandled.empty())
+    const std::vector<std::wstring> refused = databases(scan);
+    if (scan.unhandled.empty() && refused.empty())
         return scan;
     const TTargetAbilities target = targetAbilities();
     // COM+ records by what the catalog says of them, one reason per record (empty: installable).
@@ -647,6 +656,8 @@ TContainerScan scanSetup(const std::wstring& setup, TVolumeLocator locate) {
         });
     std::size_t nextComPlus = 0;
     std::wstring list;
+    for (const std::wstring& text : refused)
+        list += (list.empty() ? L"" : L"; ") + text;
     for (std::size_t i = 0; i < scan.unhandled.size(); ++i) {
         const TRecordKind kind = scan.unhandledKinds[i];
         std::string reason;
@@ -740,8 +751,6 @@ void TInstaller::takeOverPreviousFolder() {
 }
 
 void TInstaller::install() {
-    const TContainerScan scan = scanSetup(m_setup, locator());
-    checkCancel();
     TVolumeReader volumes(ToUtf8(m_setup), locator());
     TContainerReader reader(volumes);
     const UINT codePage = reader.CodePage(); // the build's code page; 936 when not recorded
@@ -751,6 +760,13 @@ void TInstaller::install() {
     setSpecialFolders(planner, m_setup);
     if (m_request.chosen)
         planner.Choose(*m_request.chosen);
+    // The whole setup is read, and the databases of the chosen packages checked on the SQL
+    // Server, before anything changes.
+    const TContainerScan scan = scanSetup(m_setup, locator(), [&](const TContainerScan& s) {
+        return m_databases.Check(s.databases, planner, m_request.sqlServer);
+    });
+    checkCancel();
+    m_databases.ChooseFolders();
     for (const auto& [package, bytes] : scan.contentBytes)
         if (planner.IsChosen(package))
             m_total += bytes;
@@ -781,6 +797,13 @@ void TInstaller::install() {
         }
         if (commands.FinishBeforeInstall())
             ensureFolder(m_installFolder);
+        // MSDB, the backup FILE of one to restore and its SCRIPT: kept for after the files.
+        if (m_databases.Take(record, reader, planner, [this](std::uint64_t bytes) {
+                m_done += bytes;
+                m_observer.Progress(m_done, m_total);
+                checkCancel();
+            }))
+            continue;
         if (record.kind == TRecordKind::Script)
             continue;
         try {
@@ -850,6 +873,8 @@ void TInstaller::install() {
         throw EInstallFailure{e.message};
     }
     takeAliases();
+    // The SQL Server databases, once the files are in place.
+    m_databases.Finish([this] { checkCancel(); });
     // The COM+ applications created are changes too, also when a later one fails.
     const auto takeComPlus = [&] {
         for (const TLogEntry& created : comPlus.Created()) {
@@ -901,6 +926,10 @@ int TInstaller::Run() {
         rollback();
         return SetupExit::Cancelled;
     } catch (const EInstallFailure& e) {
+        m_log.Error(e.message);
+        rollback();
+        return SetupExit::Failed;
+    } catch (const EDatabaseFailure& e) {
         m_log.Error(e.message);
         rollback();
         return SetupExit::Failed;
@@ -995,6 +1024,7 @@ int RunSilentInstall(const TSetupOptions& options, const std::wstring& setupPath
     TInstallRequest request;
     request.setupPath = setupPath;
     request.folder = Wide(options.folder);
+    request.sqlServer = Wide(options.sqlServer);
     TSilentObserver observer;
     const int code = RunInstall(request, observer, log);
     SetConsoleCtrlHandler(onConsoleControl, FALSE);

@@ -23,6 +23,7 @@ struct TInstallRequest {
     std::wstring setupPath; // volume 0 of the setup
     std::wstring folder;    // installation folder; empty: the default one (see InstalledFolder)
     std::optional<std::vector<int>> chosen; // packages asked for; none: the default packages
+    std::wstring sqlServer; // /SQLSERVER=: the server of the databases; empty: "(local)"
 };
 
 // What the install tells and asks while it runs. Called on the installing thread; the default
@@ -51,6 +52,12 @@ public:
     // from instead, or empty to fail the install naming it.
     virtual std::wstring LocateVolume(const std::wstring& missing) {
         (void)missing;
+        return {};
+    }
+    // The folder for the files of the SQL Server database `database` (SelectDBPath), asked
+    // before anything changes; empty: the server's default folders.
+    virtual std::wstring DatabaseFolder(const std::wstring& database) {
+        (void)database;
         return {};
     }
 };

@@ -37,7 +37,8 @@ long setupDataResourceSize() {
 void printVersion() {
     std::printf("Vexor Setup %s (zlib %s)\n", VEXOR_SETUP_VERSION, zlibVersion());
     std::printf("SETUPDATA resource: %ld bytes\n", setupDataResourceSize());
-    std::printf("Usage: Setup.exe [/? | /verify | /list | [/S] [/LOG=file] [/D=folder]]\n");
+    std::printf("Usage: Setup.exe [/? | /verify | /list | [/S] [/LOG=file] [/SQLSERVER=server] "
+                "[/D=folder]]\n");
     std::printf("       Uninstall.exe [/S] [/LOG=file]\n");
 }
 
@@ -116,7 +117,8 @@ int main() {
         return RunSetupWizard(options, self);
     }
     const bool console = useConsole();
-    const bool only = options.logFile.empty() && options.folder.empty() && options.unknown.empty();
+    const bool only = options.logFile.empty() && options.folder.empty() &&
+                      options.sqlServer.empty() && options.unknown.empty();
     if (options.help && only && !options.silent && !options.verify && !options.list) {
         printVersion();
         return 0;

@@ -128,6 +128,10 @@ const TTextPair kTexts[] = {
     {TPageText::Uninstalling, L"正在卸载，请稍候...", L"Uninstalling; please wait..."},
     {TPageText::Uninstalled, L"程序已从您的计算机上删除。", L"The program was removed from your computer."},
     {TPageText::UninstallFailed, L"卸载失败：\r\n{error}", L"The uninstall failed:\r\n{error}"},
+
+    {TPageText::DatabaseFolderTitle,
+     L"选择 SQL Server 数据库“{name}”的文件所在的文件夹（取消则使用服务器的默认文件夹）：",
+     L"Choose the folder for the files of the SQL Server database \"{name}\" (Cancel: the server's default folders):"},
 };
 // clang-format on
 

@@ -89,6 +89,8 @@ enum class TPageText {
     Uninstalling,
     Uninstalled,
     UninstallFailed,
+    // a SQL Server database's folder (SelectDBPath)
+    DatabaseFolderTitle,
     Count
 };
 

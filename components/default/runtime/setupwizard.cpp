@@ -97,6 +97,7 @@ private:
     void stopping();
     LRESULT askReplace(const std::wstring& path);
     void askVolume(const std::wstring& missing, std::wstring& chosen);
+    void askDatabaseFolder(const std::wstring& database, std::wstring& chosen);
     int ask(const std::wstring& text, UINT flags) const;
 
     TPage current() const { return m_order[m_index]; }
@@ -554,6 +555,7 @@ void TSetupWizard::startInstall() {
     m_request.setupPath = m_setupPath;
     m_request.folder = m_update ? std::wstring() : m_folder;
     m_request.chosen = m_info.Packages().Wanted();
+    m_request.sqlServer = Wide(m_options.sqlServer);
     if (!m_update)
         m_info.Planner().SetFolder(u"<INSTALL>", Utf16(m_folder));
     m_logPath = Wide(m_options.logFile);
@@ -649,6 +651,23 @@ void TSetupWizard::askVolume(const std::wstring& missing, std::wstring& chosen) 
         chosen = file.data();
 }
 
+// SelectDBPath: the folder of a database's files; cancelled, the server's default folders.
+void TSetupWizard::askDatabaseFolder(const std::wstring& database, std::wstring& chosen) {
+    const std::wstring title =
+        FillText(PageText(TPageText::DatabaseFolderTitle, m_chinese), {{L"name", database}});
+    BROWSEINFOW info{};
+    info.hwndOwner = m_frame;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
+    if (!list)
+        return;
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(list, path))
+        chosen = path;
+    CoTaskMemFree(list);
+}
+
 INT_PTR TSetupWizard::frame(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
@@ -718,6 +737,11 @@ INT_PTR TSetupWizard::frame(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETUP_VOLUME:
         askVolume(*reinterpret_cast<const std::wstring*>(lParam),
                   *reinterpret_cast<std::wstring*>(wParam));
+        SetWindowLongPtrW(m_frame, DWLP_MSGRESULT, 0);
+        return TRUE;
+    case WM_SETUP_DBFOLDER:
+        askDatabaseFolder(*reinterpret_cast<const std::wstring*>(lParam),
+                          *reinterpret_cast<std::wstring*>(wParam));
         SetWindowLongPtrW(m_frame, DWLP_MSGRESULT, 0);
         return TRUE;
     case WM_SETUP_DONE:

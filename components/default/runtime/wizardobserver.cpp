@@ -60,3 +60,11 @@ void TWizardObserver::Notice(const std::wstring& text) {
         MessageBoxW(nullptr, text.c_str(), L"Setup",
                     MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
 }
+
+std::wstring TWizardObserver::DatabaseFolder(const std::wstring& database) {
+    std::wstring chosen;
+    if (!m_cancel)
+        SendMessageW(m_window, WM_SETUP_DBFOLDER, reinterpret_cast<WPARAM>(&chosen),
+                     reinterpret_cast<LPARAM>(&database));
+    return chosen;
+}

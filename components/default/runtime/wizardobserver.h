@@ -25,6 +25,9 @@ constexpr UINT WM_SETUP_REPLACE = WM_APP + 3;
 constexpr UINT WM_SETUP_VOLUME = WM_APP + 4;
 // Posted once the install has ended: wParam = its exit code (SetupExit).
 constexpr UINT WM_SETUP_DONE = WM_APP + 5;
+// Sent: lParam = const std::wstring* naming a SQL Server database, wParam = std::wstring* for
+// the folder the user chose for its files (left empty: the server's default folders).
+constexpr UINT WM_SETUP_DBFOLDER = WM_APP + 6;
 
 class TWizardObserver : public TInstallObserver {
 public:
@@ -40,6 +43,7 @@ public:
     bool ReplaceNewer(const std::wstring& path) override;
     std::wstring LocateVolume(const std::wstring& missing) override;
     void Notice(const std::wstring& text) override;
+    std::wstring DatabaseFolder(const std::wstring& database) override;
 
     // The window's side.
     void RequestCancel() { m_cancel = true; }
