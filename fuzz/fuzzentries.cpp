@@ -16,7 +16,9 @@
 #include "project/tablesnapshot.h"
 
 #include "commandplan.h"
+#include "complusplan.h"
 #include "containerreader.h"
+#include "databaseplan.h"
 #include "installplan.h"
 #include "readererror.h"
 #include "runtimeplan.h"
@@ -462,8 +464,22 @@ void installPlan(const QByteArray& input) {
             all.push_back(p.id);
         planner.Choose(all);
         planner.SetFolder(u"<INSTALL>", planner.DefaultInstallFolder());
+        TComPlusCollector comPlus(
+            latin1, [&](const TContainerRecord& file) { return planner.File(file).path; });
+        bool comPlusRefused = false;
+        std::optional<TPlanDatabase> database;
         TContainerRecord record;
         while (reader.Next(record)) {
+            // COM+ records go through the collector like the install's; after its first refusal
+            // the install has failed.
+            if (!comPlusRefused) {
+                try {
+                    if (comPlus.Take(record))
+                        continue;
+                } catch (const TPlanError&) {
+                    comPlusRefused = true;
+                }
+            }
             try {
                 switch (record.kind) {
                 case TRecordKind::Folder:
@@ -487,6 +503,21 @@ void installPlan(const QByteArray& input) {
                     break;
                 case TRecordKind::Mdac:
                     (void)MdacPlan(record);
+                    break;
+                case TRecordKind::Database: {
+                    database = DatabasePlan(record, latin1);
+                    for (const bool exists : {false, true})
+                        (void)DatabaseRefusal(*database, exists);
+                    const TDatabaseFolders folders{u"D:\\Data", u"E:\\Logs"};
+                    (void)(database->type == TDatabaseType::Restore
+                               ? DatabaseSql::RestoreStatement(*database, u"C:\\Temp\\b.bak",
+                                                               folders)
+                               : DatabaseSql::CreateStatement(*database, folders));
+                    (void)DatabaseSql::DropStatement(database->name);
+                    break;
+                }
+                case TRecordKind::Script:
+                    (void)DatabaseSql::ScriptBatches(latin1(record.text));
                     break;
                 default:
                     (void)UnhandledRecordText(record);
