@@ -1,6 +1,7 @@
 #include "commandplan.h"
 
 #include "recordvalues.h"
+#include "utf16text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,51 +62,9 @@ bool fromUtf8(std::string_view bytes, std::u16string& out) {
     return true;
 }
 
-// UTF-16 to UTF-8; false for a lone surrogate.
-bool toUtf8(std::u16string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return false;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return true;
-}
-
-std::string utf8(std::u16string_view text) {
-    std::string out;
-    if (!toUtf8(text, out)) {
-        std::u16string safe(text);
-        for (char16_t& c : safe)
-            if (c >= 0xD800 && c <= 0xDFFF)
-                c = u'?';
-        toUtf8(safe, out);
-    }
-    return out;
-}
-
 // A field of the install log: no TAB, CR or LF inside.
 std::string logText(std::u16string_view text) {
-    std::string out = utf8(text);
+    std::string out = Utf8ForMessage(text);
     std::replace_if(
         out.begin(), out.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return out;
@@ -148,7 +107,7 @@ std::vector<TTextReplacement> ParseReplacementPairs(std::u16string_view params) 
                 r.value = pair.substr(eq + 1);
             }
             if (r.name.empty())
-                throw TPlanError{"text processing: \"" + utf8(pair) +
+                throw TPlanError{"text processing: \"" + Utf8ForMessage(pair) +
                                  "\" is not a name=value pair (pairs are separated by \"|\")"};
             pairs.push_back(std::move(r));
         }
@@ -287,7 +246,7 @@ TTextProcessing ProcessText(std::string_view bytes,
     std::string encoded;
     switch (encoding) {
     case TEncoding::Utf8:
-        if (!toUtf8(result, encoded))
+        if (!Utf16ToUtf8(result, encoded))
             return TTextProcessing::NotEncodable;
         break;
     case TEncoding::Utf16LE:

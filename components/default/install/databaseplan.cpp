@@ -1,6 +1,7 @@
 #include "databaseplan.h"
 
 #include "recordvalues.h"
+#include "utf16text.h"
 
 #include <algorithm>
 
@@ -29,32 +30,6 @@ bool equalsNoCase(std::u16string_view a, std::u16string_view b) {
         if (upper(a[i]) != upper(b[i]))
             return false;
     return true;
-}
-
-std::string utf8(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 std::u16string doubled(std::u16string_view text, char16_t quote) {
@@ -129,7 +104,7 @@ TPlanDatabase DatabasePlan(const TContainerRecord& record, const TAnsiDecoder& d
     d.name = decode(record.Value(DatabaseKey::Name));
     // Named as UnhandledRecordText does, with the name decoded from the setup's code page.
     d.title = d.name.empty() ? UnhandledRecordText(record)
-                             : "SQL Server database \"" + utf8(d.name) + "\" (MSDB, id " +
+                             : "SQL Server database \"" + Utf8ForMessage(d.name) + "\" (MSDB, id " +
                                    std::to_string(d.id) + ")";
     if (trimmed(d.name).empty())
         throw TPlanError{d.title + ": the database has no name"};

@@ -12,7 +12,8 @@ set(VEXOR_SETUP_INSTALL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/setupoptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packagechoice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/folderfield.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/complusplan.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/complusplan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utf16text.cpp)
 set(VEXOR_SETUP_INSTALL_INCLUDES ${CMAKE_CURRENT_LIST_DIR})
 
 function(vexor_add_setup_install target reader)
