@@ -144,6 +144,12 @@ set_target_properties(vexorfakeodbc PROPERTIES AUTOMOC OFF PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # Its entry points call each other: bound to its own, not to the driver manager's of the same name.
 target_link_options(vexorfakeodbc PRIVATE -Wl,-Bsymbolic)
+# Loaded by unixODBC inside wine, which carries no sanitizer runtime: built without them also in a
+# sanitizer build.
+if(VEXOR_SANITIZE OR VEXOR_FUZZ)
+    target_compile_options(vexorfakeodbc PRIVATE -fno-sanitize=all)
+    target_link_options(vexorfakeodbc PRIVATE -fno-sanitize=all)
+endif()
 vexor_add_test(NAME tst_databaseinstall SOURCES tst_databaseinstall.cpp installfixture.h
     LIBS vexor_setupreader vexor_platform vexor_project Qt6::Core)
 target_compile_definitions(tst_databaseinstall PRIVATE
