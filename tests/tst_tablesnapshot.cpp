@@ -73,6 +73,24 @@ private slots:
         QCOMPARE(TableSnapshot::save(*loaded), TableSnapshot::save(t));
     }
 
+    // U+FEFF at the start of a stored text is a character of it, not a byte order mark.
+    void textBeginningWithU_FEFFKeepsIt() {
+        const QString bom(QChar(QChar::ByteOrderMark));
+        TMemTable t("t");
+        t.setDefinitions({TFieldDef::string(bom + "name", 20), TFieldDef::memo("text")});
+        t.append();
+        t.setValue(bom + "name", bom + "Key");
+        t.setValue("text", bom + bom + "x");
+        t.post();
+        const QByteArray saved = TableSnapshot::save(t);
+        const auto loaded = TableSnapshot::load(saved, "t");
+        QCOMPARE(loaded->fieldDefs()[0].name, bom + "name");
+        loaded->first();
+        QCOMPARE(loaded->asString(bom + "name"), bom + "Key");
+        QCOMPARE(loaded->asString("text"), bom + bom + "x");
+        QCOMPARE(TableSnapshot::save(*loaded), saved);
+    }
+
     // A name the format cannot hold is refused at save instead of writing an image that cannot
     // be read again.
     void saveRefusesAFieldNameTooLong() {

@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <zlib.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace SnapshotFormat;
@@ -25,6 +27,20 @@ quint8 typeCode(TFieldType t) {
         return TypeMemo;
     }
     return 0;
+}
+
+// UTF-8 as stored, an initial U+FEFF included: the plain decoders take it for a byte order mark
+// and drop it, which would change a text that begins with one on every load.
+QStringDecoder storedTextDecoder() {
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom);
+}
+
+QString storedText(const char* bytes, qsizetype size) {
+    QString text = QString::fromUtf8(bytes, size);
+    if (size >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+        text.prepend(QChar(QChar::ByteOrderMark));
+    return text;
 }
 
 class Writer {
@@ -189,7 +205,7 @@ TStoredTable read(const QByteArray& image) {
             throw EStreamError(QStringLiteral("Table snapshot is damaged: bad field name length"));
         // A name that is not UTF-8 would come back from a save with every bad byte as U+FFFD,
         // longer than the format allows: refused here, as the damage it is.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder utf8 = storedTextDecoder();
         const QString name = utf8(r.bytes(nameLen, "field name"));
         if (utf8.hasError())
             throw EStreamError(
@@ -256,7 +272,7 @@ TStoredTable read(const QByteArray& image) {
             case TFieldType::Memo: {
                 const qsizetype len = qsizetype(r.u32("text length"));
                 r.need(len, "text value");
-                values[i] = QVariant(QString::fromUtf8(r.at(), len));
+                values[i] = QVariant(storedText(r.at(), len));
                 r.skip(len);
                 break;
             }
