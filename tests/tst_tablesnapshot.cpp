@@ -75,7 +75,7 @@ private slots:
 
     // U+FEFF at the start of a stored text is a character of it, not a byte order mark.
     void textBeginningWithU_FEFFKeepsIt() {
-        const QString bom(QChar(QChar::ByteOrderMark));
+        const QString bom = QString(QChar(QChar::ByteOrderMark));
         TMemTable t("t");
         t.setDefinitions({TFieldDef::string(bom + "name", 20), TFieldDef::memo("text")});
         t.append();
