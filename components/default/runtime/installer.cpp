@@ -1,7 +1,6 @@
 #include "installer.h"
 
 #include "certificatetable.h"
-#include "comadmincatalog.h"
 #include "commandrunner.h"
 #include "complusinstall.h"
 #include "containerreader.h"
@@ -612,29 +611,6 @@ void TInstaller::commit() {
         }
 }
 
-// What this machine offers for databases and COM+ applications: an ODBC driver for SQL Server
-// (a value of "ODBC Drivers" naming SQL Server) and the COM+ admin catalog's class.
-TTargetAbilities targetAbilities() {
-    TTargetAbilities target;
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers", 0,
-                      KEY_READ, &h) == ERROR_SUCCESS) {
-        wchar_t name[256];
-        for (DWORD i = 0;; ++i) {
-            DWORD length = 256;
-            if (RegEnumValueW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-                ERROR_SUCCESS)
-                break;
-            if (std::wstring_view(name, length).find(L"SQL Server") != std::wstring_view::npos)
-                target.sqlServerDriver = true;
-        }
-        RegCloseKey(h);
-    }
-    std::wstring error;
-    target.comPlusCatalog = TComAdminCatalog().Open(error);
-    return target;
-}
-
 // Reads the whole setup once before anything is changed: refuses one with records this machine
 // cannot take (naming each with the reason), and learns the content sizes for the progress.
 // `databases` tells what the target's SQL Server cannot take (TDatabaseInstall::Check).
@@ -647,7 +623,6 @@ scanSetup(const std::wstring& setup, TVolumeLocator locate,
     const std::vector<std::wstring> refused = databases(scan);
     if (scan.unhandled.empty() && refused.empty())
         return scan;
-    const TTargetAbilities target = targetAbilities();
     // COM+ records by what the catalog says of them, one reason per record (empty: installable).
     const UINT codePage = reader.CodePage();
     const std::vector<std::string> comPlus =
@@ -659,16 +634,15 @@ scanSetup(const std::wstring& setup, TVolumeLocator locate,
     for (const std::wstring& text : refused)
         list += (list.empty() ? L"" : L"; ") + text;
     for (std::size_t i = 0; i < scan.unhandled.size(); ++i) {
+        // The scan leaves only COM+ records here (the databases are checked into `refused`),
+        // each with the catalog's reason: empty where it can be installed.
         const TRecordKind kind = scan.unhandledKinds[i];
-        std::string reason;
+        std::string reason = "this setup runtime cannot install it";
         if (kind == TRecordKind::MtsApp || kind == TRecordKind::MtsComponent) {
-            if (nextComPlus < comPlus.size())
-                reason = comPlus[nextComPlus];
+            reason = nextComPlus < comPlus.size() ? comPlus[nextComPlus] : std::string();
             ++nextComPlus;
             if (reason.empty())
                 continue;
-        } else {
-            reason = UnhandledReason(kind, target);
         }
         list +=
             (list.empty() ? L"" : L"; ") + FromUtf8(scan.unhandled[i]) + L": " + FromUtf8(reason);
