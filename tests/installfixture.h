@@ -29,18 +29,29 @@ inline QByteArray contentOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Builds `project` into `setup` (extra arguments after it); empty on success, else the output.
-inline QString buildSetup(const QString& project, const QString& setup,
-                          const QStringList& extra = {}) {
+// Builds `project` into `setup` with the vexor-build of `programFolder` in `environment` (a Wine
+// prefix the build looks into, stand-in drivers); empty on success, else the output.
+inline QString buildSetupWith(const QString& programFolder, const QProcessEnvironment& environment,
+                              const QString& project, const QString& setup,
+                              const QStringList& extra = {}) {
     QProcess build;
+    build.setProcessEnvironment(environment);
     build.setProcessChannelMode(QProcess::MergedChannels);
-    build.start(kBuild, QStringList{project, "--output", setup, "--quiet"} + extra);
+    build.start(programFolder + "/vexor-build",
+                QStringList{project, "--output", setup, "--quiet"} + extra);
     if (!build.waitForFinished(120000))
         return QStringLiteral("vexor-build did not finish");
     if (build.exitStatus() != QProcess::NormalExit || build.exitCode() != 0)
         return QString::fromLocal8Bit(build.readAll()) + " (exit " +
                QString::number(build.exitCode()) + ")";
     return {};
+}
+
+// Builds `project` into `setup` (extra arguments after it); empty on success, else the output.
+inline QString buildSetup(const QString& project, const QString& setup,
+                          const QStringList& extra = {}) {
+    return buildSetupWith(QStringLiteral(VEXOR_BIN_DIR), QProcessEnvironment::systemEnvironment(),
+                          project, setup, extra);
 }
 
 // A Wine prefix named `name` below the build folder's tests/ folder. No display: silent mode

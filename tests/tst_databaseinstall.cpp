@@ -184,17 +184,13 @@ private slots:
         data.SaveToFile(project);
 
         const QString setup = m_dir.filePath("Shop.exe");
-        QProcess p;
-        QProcessEnvironment env = environment(
+        const QProcessEnvironment env = environment(
             QProcessEnvironment::systemEnvironment(),
             {{"VEXOR_FAKEODBC_HELPFILE", "Archive_Data|C:\\SQL\\Data\\ArchiveSrc.mdf  |"
                                          "Archive_Log|C:\\SQL\\Log\\ArchiveSrc_log.ldf"}});
         QFile::remove(m_calls);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(m_program + "/vexor-build", {project, "--output", setup, "--quiet"});
-        QVERIFY(p.waitForFinished(120000));
-        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+        const QString error = buildSetupWith(m_program, env, project, setup);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         const QStringList build = calls();
         QVERIFY2(build.size() >= 3 && build[0].startsWith("CONNECT DRIVER=") &&
                      build[0].contains(kDriver) && build[0].contains("Trusted_Connection=Yes"),

@@ -100,14 +100,10 @@ private slots:
         const QString project = m_dir.filePath("shop.vpr");
         data.SaveToFile(project);
         m_setup = m_dir.filePath("Shop.exe");
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WINEPREFIX", kPrefix.Path());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(m_program + "/vexor-build", {project, "--output", m_setup, "--quiet"});
-        QVERIFY(p.waitForFinished(120000));
-        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+        const QString error = buildSetupWith(m_program, env, project, m_setup);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         TVolumeReader volumes(m_setup.toStdString());
         TContainerReader reader(volumes);

@@ -64,18 +64,9 @@ class TestRuntimeInstall : public QObject {
         const QString project = m_dir.filePath(name + ".vpr");
         data.SaveToFile(project);
         setup = m_dir.filePath(name + ".exe");
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WINEPREFIX", m_machine.path());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start((program.isEmpty() ? m_program : program) + "/vexor-build",
-                {project, "--output", setup, "--quiet"});
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-            return "vexor-build did not finish";
-        return p.exitCode() == 0 ? QString()
-                                 : QString::fromUtf8(p.readAll()) +
-                                       QStringLiteral(" (exit %1)").arg(p.exitCode());
+        return buildSetupWith(program.isEmpty() ? m_program : program, env, project, setup);
     }
 
     QString recorderLog() {
