@@ -126,4 +126,15 @@ inline bool copyTree(const QString& from, const QString& to) {
     return true;
 }
 
+// A copy of the program folder (vexor-build with its settings, languages and setup components)
+// in `folder`, for a test that changes what the program finds there; empty on success, else the
+// part that could not be copied.
+inline QString copyProgramFolder(const QString& folder) {
+    const QString bin = QStringLiteral(VEXOR_BIN_DIR);
+    for (const char* part : {"vexor-build", "Vexor.ini", "Languages", "SetupComponents"})
+        if (!copyTree(bin + "/" + part, folder + "/" + part))
+            return QString::fromLatin1(part);
+    return {};
+}
+
 } // namespace InstallTest

@@ -4,6 +4,7 @@
 // registered in the prefix for vexor-build, which carries them with the MTS_APP and MTS_COMPONENT
 // records of a project with one application and two components; the setup is then installed
 // and uninstalled silently in the same prefix.
+#include "defaultproject.h"
 #include "installfixture.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
@@ -114,9 +115,8 @@ private slots:
         QVERIFY(QFileInfo(kRuntime).isFile());
         kPrefix.Reset();
         m_program = m_dir.filePath("program");
-        const QString bin = QStringLiteral(VEXOR_BIN_DIR);
-        for (const char* part : {"vexor-build", "Vexor.ini", "Languages", "SetupComponents"})
-            QVERIFY2(copyTree(bin + "/" + part, m_program + "/" + part), part);
+        const QString failed = copyProgramFolder(m_program);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // The building machine's registrations: the two servers the components name.
         for (const QString& dll :
              {QStringLiteral("vexorcom.dll"), QStringLiteral("vexorinvoice.dll")}) {
@@ -130,12 +130,7 @@ private slots:
 
         TdmMain dm;
         TSetupData& data = dm.SetupData();
-        TNewProjectAnswers answers;
-        answers.companyName = QStringLiteral("Vexor Test");
-        answers.productName = QStringLiteral("Shop");
-        answers.version = QStringLiteral("1.0");
-        data.NewProject(answers, false);
-        data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
+        newDefaultProject(data, QStringLiteral("Shop"));
         set(*data.MTSApplications(), {{TableField::PackageId, 1},
                                       {TableField::Name, "Shop"},
                                       {TableField::Description, "Shop objects"},

@@ -15,6 +15,7 @@
 // database dropped, the files removed). Without the driver (plain Wine) the install is refused
 // naming the record.
 #include "containerreader.h"
+#include "defaultproject.h"
 #include "installfixture.h"
 #include "project/dmmain.h"
 #include "project/folderrules.h"
@@ -130,9 +131,8 @@ private slots:
         kPrefix.Reset();
         kPlain.Reset();
         m_program = m_dir.filePath("program");
-        const QString bin = QStringLiteral(VEXOR_BIN_DIR);
-        for (const char* part : {"vexor-build", "Vexor.ini", "Languages", "SetupComponents"})
-            QVERIFY2(copyTree(bin + "/" + part, m_program + "/" + part), part);
+        const QString failed = copyProgramFolder(m_program);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_odbc = m_dir.filePath("odbc");
         m_calls = m_dir.filePath("calls.txt");
         QVERIFY(writeFile(m_odbc + "/odbcinst.ini",
@@ -153,13 +153,8 @@ private slots:
     void buildCarriesTheBackup() {
         TdmMain dm;
         TSetupData& data = dm.SetupData();
-        TNewProjectAnswers answers;
-        answers.companyName = QStringLiteral("Vexor Test");
-        answers.productName = QStringLiteral("Shop");
-        answers.version = QStringLiteral("1.0");
-        data.NewProject(answers, false);
+        newDefaultProject(data, QStringLiteral("Shop"));
         data.SetProjectId(QStringLiteral("{5B0C1A52-7D4E-4E61-9A0B-2C3D4E5F6071}"));
-        data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
         TFolderRules folders(data);
         QVERIFY(folders.addFile(folders.topLevelFolders(1).first().id,
                                 kExample + "/files/readme.txt", false));

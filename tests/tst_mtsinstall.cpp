@@ -5,6 +5,7 @@
 // prefix (which, like Wine, has neither an ODBC driver for SQL Server nor a COM+ catalog) stops
 // before anything is changed, naming each record and the reason.
 #include "containerreader.h"
+#include "defaultproject.h"
 #include "installfixture.h"
 #include "platform/comclasses.h"
 #include "platform/registry.h"
@@ -51,9 +52,8 @@ private slots:
         QVERIFY(QFileInfo(kRuntime).isFile());
         kPrefix.Reset();
         m_program = m_dir.filePath("program");
-        const QString bin = QStringLiteral(VEXOR_BIN_DIR);
-        for (const char* part : {"vexor-build", "Vexor.ini", "Languages", "SetupComponents"})
-            QVERIFY2(copyTree(bin + "/" + part, m_program + "/" + part), part);
+        const QString failed = copyProgramFolder(m_program);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY(copyTree(QStringLiteral(VEXOR_COMSERVER), kPrefix.DriveC(kDll)));
         QCOMPARE(kPrefix.Run({"regsvr32", "/s", kDll}), 0);
         kPrefix.Wait();
@@ -74,12 +74,7 @@ private slots:
     void buildCarriesTheDll() {
         TdmMain dm;
         TSetupData& data = dm.SetupData();
-        TNewProjectAnswers answers;
-        answers.companyName = QStringLiteral("Vexor Test");
-        answers.productName = QStringLiteral("Shop");
-        answers.version = QStringLiteral("1.0");
-        data.NewProject(answers, false);
-        data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
+        newDefaultProject(data, QStringLiteral("Shop"));
         set(*data.SQLDBs(), {{TableField::PackageId, 1},
                              {TableField::Name, "Sales"},
                              {TableField::Type, 1},

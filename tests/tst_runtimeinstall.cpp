@@ -7,6 +7,7 @@
 // loadable BDE fails the install. Wine here runs no 32-bit programs, so the alias cases use a
 // runtime carrying a 64-bit build of the helper and a stand-in for the BDE (fakebde.dll) that
 // records its calls.
+#include "defaultproject.h"
 #include "installfixture.h"
 #include "project/dmmain.h"
 #include "project/memtable.h"
@@ -54,12 +55,7 @@ class TestRuntimeInstall : public QObject {
                   QString& setup, const QString& program = {}) {
         TdmMain dm;
         TSetupData& data = dm.SetupData();
-        TNewProjectAnswers answers;
-        answers.companyName = QStringLiteral("Vexor Test");
-        answers.productName = name;
-        answers.version = QStringLiteral("1.0");
-        data.NewProject(answers, false);
-        data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
+        newDefaultProject(data, name);
         runtimes(data);
         const QString project = m_dir.filePath(name + ".vpr");
         data.SaveToFile(project);
@@ -80,9 +76,8 @@ private slots:
         QVERIFY(QFileInfo(kRuntime).isFile());
         kPrefix.Reset();
         m_program = m_dir.filePath("program");
-        const QString bin = QStringLiteral(VEXOR_BIN_DIR);
-        for (const char* part : {"vexor-build", "Vexor.ini", "Languages", "SetupComponents"})
-            QVERIFY2(copyTree(bin + "/" + part, m_program + "/" + part), part);
+        const QString failed = copyProgramFolder(m_program);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY(copyTree(QStringLiteral(VEXOR_WINHELPERS_DIR "/recorder.exe"),
                          m_program + "/RunTimes/mdac_typ.exe"));
         m_machine.addSystemFiles(kClient + QStringList{"msvcr71.dll"});

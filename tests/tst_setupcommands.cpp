@@ -3,6 +3,7 @@
 // program of the tests (recorder.exe) and a self-registering library (component.dll) write every
 // call into C:\recorder.log, so the order of the calls, their arguments, working folders and
 // windows can be checked. No display.
+#include "defaultproject.h"
 #include "installfixture.h"
 #include "platform/registry.h"
 #include "project/dmmain.h"
@@ -86,13 +87,8 @@ void makeProject(const QString& folder, bool failing) {
 
     TdmMain dm;
     TSetupData& data = dm.SetupData();
-    TNewProjectAnswers answers;
-    answers.companyName = QStringLiteral("Vexor Test");
-    answers.productName = productName();
-    answers.version = QStringLiteral("1.0");
-    data.NewProject(answers, false);
+    newDefaultProject(data, productName());
     data.SetProjectId(kProjectId);
-    data.SetSetupClassName(QStringLiteral("VexorSetup.Default"));
 
     TMemTable& folders = *data.Folders();
     folders.setFiltered(false);
