@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace InstallTest {
 
@@ -76,13 +77,18 @@ public:
     }
 
     // Runs a Windows program; its exit code, -1 when it did not end normally in five minutes.
+    // What Wine's loader itself says (lines "wine: ...", a prefix or server it could not use, a
+    // crash) goes to the test's output, so that such a failure shows its cause.
     int Run(const QStringList& arguments) const {
         QProcess p;
         p.setProcessEnvironment(Environment());
         p.start(wine(), arguments);
-        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return p.exitCode();
+        const bool ended = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit;
+        for (const QByteArray& line : p.readAllStandardError().split('\n'))
+            if (line.startsWith("wine: ") && !line.contains("configuration") &&
+                !line.contains("syswow64")) // a new prefix: set up, without 32-bit support
+                qWarning("%s: %s", qPrintable(arguments.value(0)), line.constData());
+        return ended ? p.exitCode() : -1;
     }
 
     // Waits until every process of the prefix has ended and its hives are written.

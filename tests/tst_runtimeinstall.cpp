@@ -207,10 +207,12 @@ private slots:
         QVERIFY2(!installLog.contains("Stock"), qPrintable(installLog));
 
         QVERIFY(QFile::remove(recorder));
-        QCOMPARE(kPrefix.Run({folder + "\\Uninstall.exe", "/S", "/LOG=C:\\unkept.log"}), 0);
+        const int uninstalled =
+            kPrefix.Run({folder + "\\Uninstall.exe", "/S", "/LOG=C:\\unkept.log"});
         kPrefix.Wait();
-        QCOMPARE(recorderLog(), QStringLiteral("bde\tinit\r\nbde\tdelete\tSales\r\nbde\texit\r\n"));
         const QString unlog = QString::fromUtf8(contentOf(kPrefix.DriveC("C:\\unkept.log")));
+        QVERIFY2(uninstalled == 0, qPrintable(QString::number(uninstalled) + ": " + unlog));
+        QCOMPARE(recorderLog(), QStringLiteral("bde\tinit\r\nbde\tdelete\tSales\r\nbde\texit\r\n"));
         QVERIFY2(unlog.contains("BDE alias removed: Sales\r\n"), qPrintable(unlog));
 
         // The BDE refuses the second alias: the install fails naming it, and the first goes.
