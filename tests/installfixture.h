@@ -77,18 +77,30 @@ public:
     }
 
     // Runs a Windows program; its exit code, -1 when it did not end normally in five minutes.
-    // What Wine's loader itself says (lines "wine: ...", a prefix or server it could not use, a
-    // crash) goes to the test's output, so that such a failure shows its cause.
+    // What Wine's loader itself says (lines "wine: ...": a prefix or server it could not use, a
+    // crash) goes to the test's output, so that such a failure shows its cause. When the loader
+    // gave up with its exit code 1 the program never ran: it is started once more.
     int Run(const QStringList& arguments) const {
-        QProcess p;
-        p.setProcessEnvironment(Environment());
-        p.start(wine(), arguments);
-        const bool ended = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit;
-        for (const QByteArray& line : p.readAllStandardError().split('\n'))
-            if (line.startsWith("wine: ") && !line.contains("configuration") &&
-                !line.contains("syswow64")) // a new prefix: set up, without 32-bit support
+        for (int attempt = 1;; ++attempt) {
+            QProcess p;
+            p.setProcessEnvironment(Environment());
+            p.start(wine(), arguments);
+            const bool ended = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit;
+            bool loaderSpoke = false;
+            for (const QByteArray& line : p.readAllStandardError().split('\n')) {
+                // A new prefix being set up (without 32-bit support) says so: not a failure.
+                if (!line.startsWith("wine: ") || line.contains("configuration") ||
+                    line.contains("syswow64"))
+                    continue;
+                loaderSpoke = true;
                 qWarning("%s: %s", qPrintable(arguments.value(0)), line.constData());
-        return ended ? p.exitCode() : -1;
+            }
+            if (ended && p.exitCode() == 1 && loaderSpoke && attempt == 1) {
+                Wait();
+                continue;
+            }
+            return ended ? p.exitCode() : -1;
+        }
     }
 
     // Waits until every process of the prefix has ended and its hives are written.
