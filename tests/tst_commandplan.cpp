@@ -2,6 +2,7 @@
 // of the commands before installation, text processing of a file's bytes in its encoding, and
 // the install-log line of a before-uninstall command.
 #include "commandplan.h"
+#include "u16text.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -11,17 +12,9 @@ Q_DECLARE_METATYPE(TTextProcessing)
 
 namespace {
 
-std::u16string decodeUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
-}
-
-QString q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
-
-std::u16string u(const QString& text) {
-    return text.toStdU16String();
-}
+using U16Text::decodeUtf8;
+using U16Text::q;
+using U16Text::u;
 
 TContainerRecord record(TRecordKind kind, const QList<QPair<QByteArray, QByteArray>>& fields) {
     TContainerRecord r;

@@ -3,14 +3,13 @@
 // records it refuses, and the applications collected from a container's records in stream order.
 #include "complusplan.h"
 #include "readertestutil.h"
+#include "u16text.h"
 
 #include <QtTest>
 
 namespace {
 
-std::u16string decodeUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
-}
+using U16Text::decodeUtf8;
 
 // "key=value|key=value" (the first is OBJECT_TYPE) as a record of `kind`.
 TContainerRecord record(TRecordKind kind, const QByteArray& fields) {

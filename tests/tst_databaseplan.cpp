@@ -3,22 +3,15 @@
 // connection string, the /SQLSERVER= switch.
 #include "databaseplan.h"
 #include "setupoptions.h"
+#include "u16text.h"
 
 #include <QtTest>
 
 namespace {
 
-std::u16string decodeUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
-}
-
-QString q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
-
-std::u16string u(const QString& text) {
-    return text.toStdU16String();
-}
+using U16Text::decodeUtf8;
+using U16Text::q;
+using U16Text::u;
 
 // An MSDB record of "key=value" pairs separated by "|".
 TContainerRecord msdb(const QString& fields) {

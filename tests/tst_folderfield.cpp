@@ -1,18 +1,14 @@
 // The installation folder page's rules (components/default/install/folderfield.h): which typed
 // folders are taken and how, and what Browse proposes.
 #include "folderfield.h"
+#include "u16text.h"
 
 #include <QtTest>
 
 namespace {
 
-QString q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
-
-std::u16string u(const QString& text) {
-    return text.toStdU16String();
-}
+using U16Text::q;
+using U16Text::u;
 
 } // namespace
 

@@ -3,18 +3,14 @@
 #include "installplan.h"
 #include "readertestutil.h"
 #include "setupoptions.h"
+#include "u16text.h"
 
 #include <QtTest>
 
 namespace {
 
-std::u16string decodeUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
-}
-
-QString q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
+using U16Text::decodeUtf8;
+using U16Text::q;
 
 TContainerRecord record(TRecordKind kind, const QList<QPair<QByteArray, QByteArray>>& fields) {
     TContainerRecord r;

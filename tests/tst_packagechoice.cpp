@@ -2,14 +2,13 @@
 // the user may change, what a change chooses, and the space the choice needs from the folder
 // list's sizes.
 #include "packagechoice.h"
+#include "u16text.h"
 
 #include <QtTest>
 
 namespace {
 
-std::u16string decodeUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
-}
+using U16Text::decodeUtf8;
 
 // A fixed, shown package with an optional child on by default, one off by default with a child
 // on by default, a hidden child (on) with a shown child of its own, and a hidden top-level
